@@ -1,0 +1,23 @@
+# Sourced by run.sh and test.sh: installs the Debian packages the build,
+# the tests and the fonts need, and only those that are missing.
+tessaly_packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgif-dev libjpeg-dev
+  fonts-liberation2 fonts-wqy-microhei
+)
+
+tessaly_install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "${tessaly_packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
