@@ -2,7 +2,7 @@
 # the tests and the fonts need, and only those that are missing.
 tessaly_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libjpeg-dev
   fonts-liberation2 fonts-wqy-microhei
