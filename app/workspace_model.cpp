@@ -1,0 +1,111 @@
+#include "app/workspace_model.h"
+
+#include "app/twips.h"
+
+WorkspaceModel::WorkspaceModel()
+    : m_centerX(static_cast<int>(twips::roundHalfEven(RootWidth / 2.0)))
+    , m_centerY(static_cast<int>(twips::roundHalfEven(RootHeight / 2.0)))
+{
+}
+
+QRect WorkspaceModel::picturePixelRect() const { return twips::toPixels(m_left, m_top, m_width, m_height); }
+
+QPointF WorkspaceModel::pictureTwipsAt(QPointF workspacePixel) const
+{
+    return (workspacePixel - picturePixelRect().topLeft()) * twips::PerPixel;
+}
+
+void WorkspaceModel::open(QSize naturalSizePx)
+{
+    m_picLoaded = true;
+    m_width = static_cast<float>(naturalSizePx.width() * twips::PerPixel);
+    m_height = static_cast<float>(naturalSizePx.height() * twips::PerPixel);
+    m_picWidth = m_width;
+    m_picHeight = m_height;
+    m_picScale = 1;
+    m_left = (RootWidth - m_width) / 2;
+    m_top = (RootHeight - m_height) / 2;
+    m_stretch = true;
+    m_moveMode = true;
+}
+
+bool WorkspaceModel::zoomIn()
+{
+    if (!m_picLoaded || m_picScale >= MaxScale)
+        return false;
+    zoomBy(+1);
+    return true;
+}
+
+bool WorkspaceModel::zoomOut()
+{
+    if (!m_picLoaded || m_picScale <= MinScale)
+        return false;
+    zoomBy(-1);
+    return true;
+}
+
+// Keeps the picture's point under the anchor in place. The current width W
+// is PicWidth times the old factor, so L +- (L - CenterX) / W * PicWidth / 4
+// is CenterX + (L - CenterX) * new factor / old factor. Left and top are
+// taken to whole twips first, which is why a zoom in and out again can land
+// a fraction of a twip away from where it started.
+void WorkspaceModel::zoomBy(float stepSign)
+{
+    m_picScale += stepSign * ZoomStep;
+    const double l = static_cast<double>(twips::roundHalfEven(m_left));
+    const double t = static_cast<double>(twips::roundHalfEven(m_top));
+    m_left = static_cast<float>(l + stepSign * ((l - m_centerX) / m_width * m_picWidth * ZoomStep));
+    m_top = static_cast<float>(t + stepSign * ((t - m_centerY) / m_height * m_picHeight * ZoomStep));
+    m_width = static_cast<float>(static_cast<double>(m_picWidth) * m_picScale);
+    m_height = static_cast<float>(static_cast<double>(m_picHeight) * m_picScale);
+}
+
+bool WorkspaceModel::selectMoveTool()
+{
+    if (m_moveMode)
+        return false;
+    m_moveMode = true;
+    return true;
+}
+
+void WorkspaceModel::mousePress(Qt::MouseButton button, QPointF pos)
+{
+    if (!m_moveMode || button != Qt::LeftButton)
+        return;
+    m_dragX = static_cast<float>(pos.x());
+    m_dragY = static_cast<float>(pos.y());
+    m_dragging = true;
+    m_pointer = Pointer::GrabbingHand;
+}
+
+bool WorkspaceModel::mouseMove(QPointF pos)
+{
+    if (!m_dragging) {
+        m_pointer = m_moveMode ? Pointer::OpenHand : Pointer::Default;
+        return false;
+    }
+    const float left = static_cast<float>(m_left + pos.x() - m_dragX);
+    const float top = static_cast<float>(m_top + pos.y() - m_dragY);
+    const bool moved = left != m_left || top != m_top;
+    m_left = left;
+    m_top = top;
+    return moved;
+}
+
+void WorkspaceModel::mouseRelease(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        m_dragging = false;
+}
+
+bool WorkspaceModel::keyPress(int key)
+{
+    switch (key) {
+    case Qt::Key_Left: m_left -= KeyStep; return true;
+    case Qt::Key_Up: m_top -= KeyStep; return true;
+    case Qt::Key_Right: m_left += KeyStep; return true;
+    case Qt::Key_Down: m_top += KeyStep; return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <Qt>
+
+// The picture workspace as plain state: where the user's picture Ptrue lies
+// inside the workspace PRoot, its zoom, the drag in progress and the pointer
+// it shows. No widget here; the view paints from it and forwards its events.
+//
+// Units: every position and size is in twips (15 to the pixel at 96 dpi),
+// x to the right and y downwards, measured from PRoot's inner top-left
+// corner. Ptrue's left, top, width and height are single precision; mixed
+// arithmetic runs in double precision and is stored back as float.
+class WorkspaceModel {
+public:
+    enum class Pointer { Default, OpenHand, GrabbingHand };
+
+    // PRoot's outer size; the circle and the zoom anchor are placed from it.
+    static constexpr float RootWidth = 7245.0f;
+    static constexpr float RootHeight = 6420.0f;
+    // Side of the circle frame ShapeTop.
+    static constexpr float CircleSize = 3300.0f;
+    // ShapeTop's top-left corner, fraction kept: (1972.5, 1560).
+    static constexpr float ShapeTopLeft = (RootWidth - CircleSize) / 2;
+    static constexpr float ShapeTopTop = (RootHeight - CircleSize) / 2;
+    // Zoom factors run in quarter steps from 0.25 up to 64.
+    static constexpr float ZoomStep = 0.25f;
+    static constexpr float MinScale = 0.25f;
+    static constexpr float MaxScale = 64.0f;
+    // One arrow-key press moves the picture this far.
+    static constexpr float KeyStep = 50.0f;
+
+    WorkspaceModel();
+
+    // A picture has been loaded (set by open, never cleared).
+    bool PicLoaded() const { return m_picLoaded; }
+    // Natural size of the current picture, twips.
+    float PicWidth() const { return m_picWidth; }
+    float PicHeight() const { return m_picHeight; }
+    // Zoom factor: 0 before the first picture, then 1 after each open.
+    float PicScale() const { return m_picScale; }
+    bool Dragging() const { return m_dragging; }
+    // Press point of the drag within the picture, twips from its top-left.
+    float DragX() const { return m_dragX; }
+    float DragY() const { return m_dragY; }
+    // The zoom anchor: half of PRoot's outer size, rounded half to even.
+    int CenterX() const { return m_centerX; }
+    int CenterY() const { return m_centerY; }
+
+    // Ptrue's place and size, twips.
+    float left() const { return m_left; }
+    float top() const { return m_top; }
+    float width() const { return m_width; }
+    float height() const { return m_height; }
+    QRectF pictureRect() const { return {m_left, m_top, m_width, m_height}; }
+    // The whole-pixel rectangle the picture is drawn into, relative to
+    // PRoot's inner top-left corner.
+    QRect picturePixelRect() const;
+    // A point of PRoot's inner area in logical pixels, as twips relative to
+    // the top-left corner of the drawn picture: what the mouse events take.
+    QPointF pictureTwipsAt(QPointF workspacePixel) const;
+
+    // Whether the picture is drawn scaled to its rectangle.
+    bool stretch() const { return m_stretch; }
+    // Move mode: the border of the move tool. Off until the first open.
+    bool moveMode() const { return m_moveMode; }
+    Pointer pointer() const { return m_pointer; }
+
+    // Shows a picture of the given pixel size: natural size, factor 1,
+    // centred on the circle, move mode on. Marks the workspace as loaded.
+    void open(QSize naturalSizePx);
+    // One quarter step about the anchor. False when nothing changed: no
+    // picture yet, or the factor is already at its limit.
+    bool zoomIn();
+    bool zoomOut();
+    // The move tool: turns move mode on. False when it already was.
+    bool selectMoveTool();
+
+    // Mouse events of the picture; positions in twips relative to its
+    // top-left corner. mouseMove returns whether the picture moved.
+    void mousePress(Qt::MouseButton button, QPointF pos);
+    bool mouseMove(QPointF pos);
+    void mouseRelease(Qt::MouseButton button);
+
+    // Arrow keys move the picture in every state; true when the key was one.
+    bool keyPress(int key);
+
+private:
+    void zoomBy(float stepSign);
+
+    bool m_picLoaded = false;
+    float m_picWidth = 0;
+    float m_picHeight = 0;
+    float m_picScale = 0;
+    bool m_dragging = false;
+    float m_dragX = 0;
+    float m_dragY = 0;
+    int m_centerX;
+    int m_centerY;
+
+    float m_left = -1920;
+    float m_top = -120;
+    float m_width = 2055;
+    float m_height = 2055;
+    bool m_stretch = false;
+    bool m_moveMode = false;
+    Pointer m_pointer = Pointer::Default;
+};

@@ -1,0 +1,229 @@
+#include "app/workspace_model.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Pointer = WorkspaceModel::Pointer;
+
+struct Place {
+    float scale, left, top, width, height;
+};
+
+void expectPlace(const WorkspaceModel &model, const Place &want)
+{
+    // Exact float comparisons: the values are the single-precision results.
+    EXPECT_EQ(model.PicScale(), want.scale);
+    EXPECT_EQ(model.left(), want.left);
+    EXPECT_EQ(model.top(), want.top);
+    EXPECT_EQ(model.width(), want.width);
+    EXPECT_EQ(model.height(), want.height);
+}
+
+WorkspaceModel opened(QSize px = {300, 225})
+{
+    WorkspaceModel model;
+    model.open(px);
+    return model;
+}
+
+TEST(WorkspaceModel, StartsEmptyWithTheAnchorRoundedToEven)
+{
+    const WorkspaceModel model;
+    EXPECT_FALSE(model.PicLoaded());
+    EXPECT_EQ(model.CenterX(), 3622);
+    EXPECT_EQ(model.CenterY(), 3210);
+    EXPECT_EQ(WorkspaceModel::ShapeTopLeft, 1972.5f);
+    EXPECT_EQ(WorkspaceModel::ShapeTopTop, 1560.0f);
+    EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
+    EXPECT_EQ(model.PicScale(), 0.0f);
+    EXPECT_FALSE(model.moveMode());
+    EXPECT_FALSE(model.stretch());
+    EXPECT_EQ(model.pointer(), Pointer::Default);
+}
+
+TEST(WorkspaceModel, ZoomStepsOfA300By225Picture)
+{
+    WorkspaceModel model;
+    const std::function<bool()> open = [&] { model.open({300, 225}); return true; };
+    const std::function<bool()> in = [&] { return model.zoomIn(); };
+    const std::function<bool()> out = [&] { return model.zoomOut(); };
+    struct Step {
+        const std::function<bool()> *action;
+        bool changes;
+        Place after;
+    };
+    const Step steps[] = {
+        {&open, true, {1, 1372.5f, 1522.5f, 4500, 3375}},
+        {&in, true, {1.25f, 809.5f, 1100, 5625, 4218.75f}},
+        // Not back at 1372.5, 1522.5: left and top are rounded before each step.
+        {&out, true, {1, 1372.4f, 1522, 4500, 3375}},
+        {&out, true, {0.75f, 1934.5f, 1944, 3375, 2531.25f}},
+        {&out, true, {0.5f, 2496.6667f, 2366, 2250, 1687.5f}},
+        {&out, true, {0.25f, 3059.5f, 2788, 1125, 843.75f}},
+        {&out, false, {0.25f, 3059.5f, 2788, 1125, 843.75f}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((*steps[i].action)(), steps[i].changes);
+        expectPlace(model, steps[i].after);
+    }
+}
+
+TEST(WorkspaceModel, ZoomInStopsAtFactor64)
+{
+    WorkspaceModel model = opened();
+    int steps = 0;
+    while (model.zoomIn())
+        ++steps;
+    EXPECT_EQ(steps, 252);  // 1 -> 64 in quarter steps
+    EXPECT_EQ(model.PicScale(), 64.0f);
+    EXPECT_EQ(model.width(), 4500.0f * 64);
+    const QRectF before = model.pictureRect();
+    EXPECT_FALSE(model.zoomIn());
+    EXPECT_EQ(model.pictureRect(), before);
+}
+
+TEST(WorkspaceModel, ZoomDoesNothingBeforeAPicture)
+{
+    WorkspaceModel model;
+    EXPECT_FALSE(model.zoomIn());
+    EXPECT_FALSE(model.zoomOut());
+    EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
+    EXPECT_EQ(model.PicScale(), 0.0f);
+}
+
+TEST(WorkspaceModel, OpenAgainAfterZoomCentresAtNaturalSize)
+{
+    WorkspaceModel model = opened();
+    model.zoomIn();
+    model.zoomIn();
+    model.keyPress(Qt::Key_Left);
+    model.open({101, 33});
+    expectPlace(model, {1, 2865, 2962.5f, 1515, 495});
+    EXPECT_EQ(model.PicWidth(), 1515.0f);
+    EXPECT_EQ(model.PicHeight(), 495.0f);
+    EXPECT_TRUE(model.PicLoaded());
+    EXPECT_TRUE(model.stretch());
+    EXPECT_TRUE(model.moveMode());
+}
+
+TEST(WorkspaceModel, PixelRectRoundsEachValueHalfToEven)
+{
+    const WorkspaceModel model = opened();
+    // 1372.5 / 15 = 91.5 -> 92, 1522.5 / 15 = 101.5 -> 102.
+    EXPECT_EQ(model.picturePixelRect(), QRect(92, 102, 300, 225));
+    EXPECT_EQ(model.pictureTwipsAt(QPointF(92, 102)), QPointF(0, 0));
+    EXPECT_EQ(model.pictureTwipsAt(QPointF(100, 90)), QPointF(120, -180));
+}
+
+TEST(WorkspaceModel, LeftDragMovesThePressPointWithThePointer)
+{
+    WorkspaceModel model = opened();
+    model.mousePress(Qt::LeftButton, {300, 450});
+    EXPECT_TRUE(model.Dragging());
+    EXPECT_EQ(model.DragX(), 300.0f);
+    EXPECT_EQ(model.DragY(), 450.0f);
+    EXPECT_TRUE(model.mouseMove({330, 420}));
+    EXPECT_EQ(model.left(), 1402.5f);
+    EXPECT_EQ(model.top(), 1492.5f);
+    // The press point is now under the pointer again: no further move.
+    EXPECT_FALSE(model.mouseMove({300, 450}));
+    // Far outside the workspace: nothing limits the place.
+    model.mouseMove({-100000, 100000});
+    EXPECT_EQ(model.left(), 1402.5f - 100300);
+    EXPECT_EQ(model.top(), 1492.5f + 99550);
+    model.mouseRelease(Qt::LeftButton);
+    EXPECT_FALSE(model.Dragging());
+    EXPECT_FALSE(model.mouseMove({0, 0}));
+}
+
+TEST(WorkspaceModel, OnlyTheLeftButtonStartsAndEndsADrag)
+{
+    WorkspaceModel model = opened();
+    model.mousePress(Qt::RightButton, {10, 10});
+    EXPECT_FALSE(model.Dragging());
+    EXPECT_FALSE(model.mouseMove({40, 40}));
+
+    model.mousePress(Qt::LeftButton, {10, 10});
+    model.mouseRelease(Qt::RightButton);
+    model.mouseRelease(Qt::MiddleButton);
+    EXPECT_TRUE(model.Dragging());
+    EXPECT_TRUE(model.mouseMove({40, 40}));
+}
+
+TEST(WorkspaceModel, NoDragWithoutMoveMode)
+{
+    WorkspaceModel model;
+    model.mousePress(Qt::LeftButton, {10, 10});
+    EXPECT_FALSE(model.Dragging());
+    EXPECT_FALSE(model.mouseMove({40, 40}));
+    EXPECT_EQ(model.pointer(), Pointer::Default);
+}
+
+TEST(WorkspaceModel, PointerFollowsModePressAndTheNextMove)
+{
+    WorkspaceModel model;
+    model.mouseMove({1, 1});
+    EXPECT_EQ(model.pointer(), Pointer::Default);
+
+    model.open({300, 225});
+    EXPECT_EQ(model.pointer(), Pointer::Default);  // changes on the next move
+    model.mouseMove({1, 1});
+    EXPECT_EQ(model.pointer(), Pointer::OpenHand);
+
+    model.mousePress(Qt::RightButton, {1, 1});
+    EXPECT_EQ(model.pointer(), Pointer::OpenHand);
+    model.mousePress(Qt::LeftButton, {1, 1});
+    EXPECT_EQ(model.pointer(), Pointer::GrabbingHand);
+    model.mouseMove({5, 5});
+    EXPECT_EQ(model.pointer(), Pointer::GrabbingHand);
+    model.mouseRelease(Qt::LeftButton);
+    EXPECT_EQ(model.pointer(), Pointer::GrabbingHand);
+    model.mouseMove({5, 5});
+    EXPECT_EQ(model.pointer(), Pointer::OpenHand);
+}
+
+TEST(WorkspaceModel, ArrowKeysMoveFiftyTwipsInEveryState)
+{
+    struct Case {
+        int key;
+        float dx, dy;
+    };
+    const Case cases[] = {
+        {Qt::Key_Left, -50, 0}, {Qt::Key_Up, 0, -50}, {Qt::Key_Right, 50, 0}, {Qt::Key_Down, 0, 50}};
+    for (const bool withPicture : {false, true}) {
+        for (const bool dragging : {false, true}) {
+            if (dragging && !withPicture)
+                continue;  // no drag without move mode
+            for (const Case &c : cases) {
+                SCOPED_TRACE(testing::Message() << "key " << c.key << " picture " << withPicture << " drag " << dragging);
+                WorkspaceModel model;
+                if (withPicture)
+                    model.open({300, 225});
+                if (dragging)
+                    model.mousePress(Qt::LeftButton, {0, 0});
+                const QRectF before = model.pictureRect();
+                EXPECT_TRUE(model.keyPress(c.key));
+                EXPECT_EQ(model.pictureRect(), before.translated(c.dx, c.dy));
+                EXPECT_EQ(model.Dragging(), dragging);
+            }
+        }
+    }
+    WorkspaceModel model;
+    EXPECT_FALSE(model.keyPress(Qt::Key_A));
+    EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
+}
+
+TEST(WorkspaceModel, MoveToolTurnsMoveModeOnOnce)
+{
+    WorkspaceModel model;
+    EXPECT_TRUE(model.selectMoveTool());
+    EXPECT_TRUE(model.moveMode());
+    EXPECT_FALSE(model.selectMoveTool());
+    EXPECT_TRUE(model.moveMode());
+}
+
+}  // namespace
