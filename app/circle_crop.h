@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRectF>
+
+// The crop buffer: cuts the circle of the workspace out of the picture.
+//
+// result() is a persistent 216 x 216 ARGB32 picture (at 15 twips to the pixel)
+// that is fully transparent black from construction. Each crop replaces the
+// pixels inside the square's inscribed ellipse; those outside it are never
+// touched. Inside the ellipse, whatever the picture does not cover is
+// transparent black too, so the encoder makes it the transparent colour while
+// dark photo pixels stay opaque.
+class CircleCrop {
+public:
+    CircleCrop();
+
+    // The square that is cut out, in logical pixels of the workspace's
+    // drawing area: its top-left corner is the circle frame's.
+    static QRect sourceSquare();
+
+    // Renders the picture at its place and size (twips, relative to the
+    // workspace's inner top-left) over nothing, at device pixel ratio 1, and
+    // copies the ellipse of sourceSquare() into result().
+    void crop(const QImage &picture, const QRectF &pictureTwips);
+
+    const QImage &result() const { return m_result; }
+
+private:
+    QImage m_result;
+};
