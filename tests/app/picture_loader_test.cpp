@@ -1,0 +1,165 @@
+#include "app/picture_loader.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 2 x 1 GIF, green then blue: Qt reads GIF but cannot write it.
+const unsigned char TinyGif[] = {
+    'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // screen 2 x 1, 2-colour table
+    0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF,                    // green, blue
+    ',', 0, 0, 0, 0, 2, 0, 1, 0, 0,                        // image 2 x 1
+    2, 2, 0x44, 0x0A, 0,                                   // LZW: clear, 0, 1, end
+    ';'};
+
+class PictureLoaderTest : public testing::Test {
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QString save(const QString &name, const QImage &image, const char *format) const
+    {
+        EXPECT_TRUE(image.save(path(name), format));
+        return path(name);
+    }
+
+    // A BMP header claiming width x height at 32 bits, with no pixel data.
+    QString bmpClaiming(const QString &name, int width, int height) const
+    {
+        QImage one(1, 1, QImage::Format_ARGB32);
+        one.fill(Qt::red);
+        QByteArray bytes;
+        QFile file(save(name, one, "BMP"));
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+        qToLittleEndian<qint32>(width, bytes.data() + 18);
+        qToLittleEndian<qint32>(height, bytes.data() + 22);
+        return write(name, bytes + QByteArray(1000, '\0'));
+    }
+
+    // A JPEG whose frame header claims width x height.
+    QString jpegClaiming(const QString &name, int width, int height) const
+    {
+        QFile file(save(name, filled(QImage::Format_RGB32, Qt::red), "JPEG"));
+        file.open(QIODevice::ReadOnly);
+        QByteArray bytes = file.readAll();
+        const qsizetype frame = bytes.indexOf("\xFF\xC0");
+        qToBigEndian<quint16>(height, bytes.data() + frame + 5);
+        qToBigEndian<quint16>(width, bytes.data() + frame + 7);
+        return write(name, bytes);
+    }
+
+    static QImage filled(QImage::Format format, QColor colour)
+    {
+        QImage image(30, 20, format);
+        image.fill(colour);
+        return image;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(PictureLoaderTest, ReadsEachKindByContentWithoutConverting)
+{
+    struct Case {
+        QString path;
+        QSize size;
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        {save("a.bmp", filled(QImage::Format_RGB32, Qt::red), "BMP"), {30, 20}, QImage::Format_RGB32},
+        {save("b.jpg", filled(QImage::Format_RGB32, Qt::red), "JPEG"), {30, 20}, QImage::Format_RGB32},
+        {save("grey.JPEG", filled(QImage::Format_Grayscale8, Qt::gray), "JPEG"), {30, 20}, QImage::Format_Grayscale8},
+        {write("c.gif", QByteArray(reinterpret_cast<const char *>(TinyGif), sizeof TinyGif)), {2, 1},
+         QImage::Format_RGB32},
+        // The name lies; the content decides.
+        {save("png.jpg", filled(QImage::Format_ARGB32, Qt::red), "PNG"), {30, 20}, QImage::Format_ARGB32},
+        {save("名字 带空格 .bmp ", filled(QImage::Format_RGB32, Qt::red), "BMP"), {30, 20}, QImage::Format_RGB32},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const PictureLoadResult result = PictureLoader::load(c.path);
+        EXPECT_TRUE(result.ok());
+        EXPECT_TRUE(result.error.isEmpty());
+        EXPECT_EQ(result.image.size(), c.size);
+        EXPECT_EQ(result.image.format(), c.format);
+    }
+}
+
+TEST_F(PictureLoaderTest, GifPixelsComeThrough)
+{
+    const PictureLoadResult result =
+        PictureLoader::load(write("c.gif", QByteArray(reinterpret_cast<const char *>(TinyGif), sizeof TinyGif)));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.image.pixel(0, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(result.image.pixel(1, 0), qRgb(0, 0, 255));
+}
+
+TEST_F(PictureLoaderTest, HonoursTheExifOrientation)
+{
+    // 40 x 30, red in the top-left corner, stored with "rotate 90" in EXIF.
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    QImageWriter writer(path("phone.jpg"), "JPEG");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(image));
+
+    const PictureLoadResult result = PictureLoader::load(path("phone.jpg"));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.image.size(), QSize(30, 40));
+    // Turned clockwise: the red corner is now at the top right.
+    const auto isRed = [&](int x, int y) { return qGreen(result.image.pixel(x, y)) < 100; };
+    EXPECT_TRUE(isRed(27, 2));
+    EXPECT_FALSE(isRed(2, 2));
+    EXPECT_FALSE(isRed(2, 37));
+}
+
+TEST_F(PictureLoaderTest, OpensPicturesAboveQtsDefaultLimit)
+{
+    // 6000 x 6000 x 4 bytes = 137 MB, over the 128 MB Qt allows by default.
+    const PictureLoadResult result = PictureLoader::load(bmpClaiming("big.bmp", 6000, 6000));
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.image.size(), QSize(6000, 6000));
+}
+
+TEST_F(PictureLoaderTest, UnreadableFilesNameThePathAndTheReason)
+{
+    QFile fullJpeg(save("full.jpg", filled(QImage::Format_RGB32, Qt::red), "JPEG"));
+    fullJpeg.open(QIODevice::ReadOnly);
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {path("missing.jpg"), "文件不存在。"},
+        {write("text.jpg", "not a picture at all"), "不是可以识别的图片格式。"},
+        {write("header.jpg", fullJpeg.read(200)), "图片数据已损坏或不完整。"},
+        // 20000 x 20000 x 4 bytes = 1.6 GB. The BMP reader already
+        // refuses the header, so only the JPEG can say why.
+        {jpegClaiming("huge.jpg", 20000, 20000), "图片太大，超过 1024 MB 的解码上限。"},
+        {bmpClaiming("huge.bmp", 20000, 20000), "图片数据已损坏或不完整。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const PictureLoadResult result = PictureLoader::load(c.path);
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.image.isNull());
+        EXPECT_EQ(result.error.toStdString(), ("无法读取图片文件：" + c.path + "\n" + c.reason).toStdString());
+    }
+}
+
+}  // namespace
