@@ -1,6 +1,7 @@
 #include "app/circle_crop.h"
 
 #include "app/twips.h"
+#include "app/workspace_model.h"
 #include "app/workspace_painter.h"
 
 #include <QPainter>
@@ -8,11 +9,8 @@
 
 namespace {
 
-// Twips. The workspace's outer size, the circle frame's side, and the crop
-// buffer's inner side (its 3300-twip box less a 2-pixel border each way).
-constexpr double WorkspaceWidth = 7245;
-constexpr double WorkspaceHeight = 6420;
-constexpr double CircleSize = 3300;
+// The crop buffer's inner side in twips: its 3300-twip box less a 2-pixel
+// border each way.
 constexpr double ResultInnerSize = 3240;
 
 }  // namespace
@@ -26,8 +24,9 @@ QRect CircleCrop::sourceSquare()
     // here keeps them tied to the layout they come from.
     const int w = static_cast<int>(twips::roundHalfEven(ResultInnerSize / twips::PerPixel));
     const int h = w;
-    const int sx = static_cast<int>(twips::roundHalfEven((WorkspaceWidth - CircleSize) / (2 * twips::PerPixel)));
-    const int sy = static_cast<int>(twips::roundHalfEven((WorkspaceHeight - CircleSize) / (2 * twips::PerPixel)));
+    using M = WorkspaceModel;
+    const int sx = static_cast<int>(twips::roundHalfEven((M::RootWidth - M::CircleSize) / (2 * twips::PerPixel)));
+    const int sy = static_cast<int>(twips::roundHalfEven((M::RootHeight - M::CircleSize) / (2 * twips::PerPixel)));
     return {sx, sy, w, h};
 }
 
