@@ -1,0 +1,54 @@
+#include "app/tool_strip.h"
+
+#include "app/artwork.h"
+#include "app/colours.h"
+#include "app/tool_button.h"
+#include "app/twips.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+struct ToolSpec {
+    int index;
+    double leftTwips;
+    const char *toolTip;  // UTF-8
+    Artwork::Picture picture;
+};
+
+constexpr ToolSpec Tools[] = {
+    {0, 120, "打开", Artwork::Picture::ToolOpen},
+    {1, 600, "保存", Artwork::Picture::ToolSave},
+    {2, 1320, "放大", Artwork::Picture::ToolZoomIn},
+    {3, 1800, "缩小", Artwork::Picture::ToolZoomOut},
+    {4, 2640, "移动图片", Artwork::Picture::ToolMove},
+    {6, 3960, "帮助", Artwork::Picture::ToolHelp},
+};
+
+}  // namespace
+
+ToolStrip::ToolStrip(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PTool"));
+    setFixedSize(twips::toPixels(7110), twips::toPixels(380));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colours::ToolStripColour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    for (const ToolSpec &spec : Tools) {
+        auto *tool = new ToolButton(spec.index, spec.picture, QString::fromUtf8(spec.toolTip),
+                                    spec.index != MoveTool, this);
+        tool->move(twips::toPixels(spec.leftTwips), 0);
+        connect(tool, &PictureButton::clicked, this, [this, index = spec.index] { emit toolClicked(index); });
+    }
+}
+
+ToolButton *ToolStrip::button(int index) const
+{
+    return findChild<ToolButton *>(QStringLiteral("Tool%1").arg(index), Qt::FindDirectChildrenOnly);
+}
+
+void ToolStrip::setMoveMode(bool on) { button(MoveTool)->setBorderShown(on); }
+
+void ToolStrip::mousePressEvent(QMouseEvent *event) { event->accept(); }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class ToolButton;
+
+// The tool strip PTool: the tool buttons 0 to 4 and 6 on the strip colour.
+// Presses on the strip itself do nothing (they do not move the window).
+class ToolStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    // The move tool, whose border shows the move mode instead of a press look.
+    static constexpr int MoveTool = 4;
+
+    explicit ToolStrip(QWidget *parent = nullptr);
+
+    // The button with the given index, or nullptr (there is no button 5).
+    ToolButton *button(int index) const;
+
+    // Move mode is shown as the move tool's border.
+    void setMoveMode(bool on);
+
+signals:
+    // A left click on the button with this index.
+    void toolClicked(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};

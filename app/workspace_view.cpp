@@ -1,0 +1,98 @@
+#include "app/workspace_view.h"
+
+#include "app/colours.h"
+#include "app/twips.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// PRoot's outer size, twips.
+constexpr double OuterWidth = 7245;
+constexpr double OuterHeight = 6420;
+constexpr double CircleSide = 3300;
+const QColor FrameColour{0, 0, 255};
+constexpr int FrameWidth = 2;
+
+}  // namespace
+
+QRect WorkspaceView::frameRect()
+{
+    return twips::toPixels((OuterWidth - CircleSide) / 2, (OuterHeight - CircleSide) / 2, CircleSide, CircleSide);
+}
+
+WorkspaceView::WorkspaceView(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("PRoot"));
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setFixedSize(twips::toPixels(OuterWidth), twips::toPixels(OuterHeight));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colours::WorkspaceColour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    // Tracking lets the picture's pointer follow moves with no button held.
+    setMouseTracking(true);
+}
+
+void WorkspaceView::setPicturePainter(PicturePainter painter)
+{
+    m_picturePainter = std::move(painter);
+    update();
+}
+
+// The standard cross hatch, white lines one pixel wide every 8 pixels. Its
+// black fill combined with the background as NOT(fill AND background) is
+// always white. The pattern is anchored at the inner top-left corner, where
+// Qt's cross pattern puts the lines at row 3 and column 4 of each cell.
+void WorkspaceView::paintHatch(QPainter &painter) const
+{
+    painter.setBrushOrigin(0, 0);
+    painter.fillRect(QRect(QPoint(0, 0), contentsRect().size()), QBrush(Qt::white, Qt::CrossPattern));
+}
+
+void WorkspaceView::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        const QRect inner = contentsRect();
+        painter.setClipRect(inner);
+        painter.translate(inner.topLeft());
+        paintHatch(painter);
+        if (m_picturePainter) {
+            painter.save();
+            m_picturePainter(painter);
+            painter.restore();
+        }
+        // The outline lies inside the frame's square, 2 pixels wide.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(FrameColour, FrameWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = FrameWidth / 2.0;
+        painter.drawEllipse(QRectF(frameRect()).adjusted(half, half, -half, -half));
+    }
+    QFrame::paintEvent(event);  // the sunken border
+}
+
+QPointF WorkspaceView::innerPosition(const QMouseEvent &event) const
+{
+    return event.position() - QPointF(contentsRect().topLeft());
+}
+
+void WorkspaceView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    emit pressed(event->button(), innerPosition(*event));
+}
+
+void WorkspaceView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    emit moved(event->buttons(), innerPosition(*event));
+}
+
+void WorkspaceView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    emit released(event->button(), innerPosition(*event));
+}

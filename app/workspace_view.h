@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointF>
+#include <QRect>
+#include <functional>
+
+class QPainter;
+
+// The workspace PRoot: a sunken 3-D border 2 pixels wide around an inner area
+// painted, back to front, with the workspace colour, the white cross hatch
+// ShapeButtom, the user's picture (painted by a hook) and the blue circle
+// frame ShapeTop. The hatch and the frame take no pointer events: every press,
+// move and release over the inner area reaches the view and is forwarded.
+//
+// Units: logical pixels, relative to the inner area's top-left corner.
+class WorkspaceView : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int BorderWidth = 2;
+    // ShapeTop: placed at half of (outer size - circle side), in twips
+    // (1972.5, 1560), 3300 twips wide and high.
+    static QRect frameRect();
+
+    // Paints the picture between the hatch and the frame. The painter's
+    // origin is the inner top-left corner, its clip the inner area.
+    using PicturePainter = std::function<void(QPainter &)>;
+
+    explicit WorkspaceView(QWidget *parent = nullptr);
+
+    void setPicturePainter(PicturePainter painter);
+
+signals:
+    // Positions are in inner-area pixels and may lie outside it while a
+    // button is held, since the pressed view keeps the pointer.
+    void pressed(Qt::MouseButton button, QPointF position);
+    void moved(Qt::MouseButtons buttons, QPointF position);
+    void released(Qt::MouseButton button, QPointF position);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QPointF innerPosition(const QMouseEvent &event) const;
+    void paintHatch(QPainter &painter) const;
+
+    PicturePainter m_picturePainter;
+};

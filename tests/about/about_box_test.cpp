@@ -1,0 +1,157 @@
+#include "about/about_box.h"
+#include "app/colours.h"
+#include "tessaly_config.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Stands in for the desktop's web browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+QString textOf(const AboutBox &box, const char *name)
+{
+    if (auto *label = box.findChild<QLabel *>(QLatin1String(name)))
+        return label->text();
+    if (auto *button = box.findChild<QPushButton *>(QLatin1String(name)))
+        return button->text();
+    return QStringLiteral("<missing>");
+}
+
+TEST(AboutBox, VersionTextHasThreePlainNumbers)
+{
+    const struct {
+        int major, minor, revision;
+        const char *text;
+    } cases[] = {
+        {1, 1, 0, "V1.1.0"},    // a revision of 0 still shows
+        {1, 9, 3, "V1.9.3"},    // no leading zeros
+        {2, 10, 12, "V2.10.12"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AboutBox::versionText(c.major, c.minor, c.revision), c.text);
+}
+
+TEST(AboutBox, ShowsItsTexts)
+{
+    AboutBox box;
+    EXPECT_EQ(box.objectName(), "Aboutfrm");
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("关于..."));
+    const std::pair<const char *, QString> cases[] = {
+        {"Label1", "Tessaly"},
+        {"LVersion", "V1.1.0"},
+        {"Label3", "《Quorvane》组件"},
+        {"Label5", "访问《Quorvane》最新版本官方页面"},
+        {"Command1", "关闭"},
+        {"Lmain", AboutBox::description()},
+    };
+    for (const auto &[name, text] : cases)
+        EXPECT_EQ(textOf(box, name), text) << name;
+}
+
+TEST(AboutBox, DescriptionIsThreeIndentedParagraphsJoinedByCrLf)
+{
+    const QStringList paragraphs = AboutBox::description().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(paragraphs.size(), 3);
+    EXPECT_EQ(paragraphs[0], QStringLiteral("　　欢迎您使用Velmora的软件。"));
+    for (const QString &p : paragraphs)
+        EXPECT_TRUE(p.startsWith(QStringLiteral("\u3000\u3000")) && p[2] != QChar(0x3000)) << p.toStdString();
+    EXPECT_TRUE(paragraphs[2].endsWith(QStringLiteral("访问《Quorvane》的官方页面。")));
+}
+
+TEST(AboutBox, ElementsLieAtTheirPixelRects)
+{
+    AboutBox box;
+    EXPECT_EQ(box.size(), QSize(400, 261));
+    const std::pair<const char *, QRect> cases[] = {
+        {"Image1", {8, 8, 72, 72}},     {"Lmain", {16, 96, 361, 113}}, {"Command1", {312, 227, 65, 25}},
+        {"Line1", {8, 215, 376, 2}},    {"Line2", {8, 216, 376, 1}},
+    };
+    for (const auto &[name, rect] : cases)
+        EXPECT_EQ(box.findChild<QWidget *>(QLatin1String(name))->geometry(), rect) << name;
+    const std::pair<const char *, QPoint> labels[] = {
+        {"Label1", {104, 16}}, {"LVersion", {112, 64}}, {"Label3", {256, 64}}, {"Label5", {16, 232}},
+    };
+    for (const auto &[name, at] : labels) {
+        const auto *label = box.findChild<QLabel *>(QLatin1String(name));
+        EXPECT_EQ(label->pos(), at) << name;
+        EXPECT_EQ(label->size(), label->sizeHint()) << name;
+    }
+}
+
+TEST(AboutBox, CloseButtonHasTheFocusAndKeysPressIt)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        AboutBox box;
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), "Command1");
+        QTest::keyClick(focus, key);
+        EXPECT_FALSE(box.isVisible()) << key;
+    }
+}
+
+TEST(AboutBox, EachLinkClickOpensThePageAndTheBoxStaysOpen)
+{
+    const QUrl page(QString::fromUtf8(tessaly::ProductPageUrl));
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(page.scheme(), &browser, "open");
+    AboutBox box;
+    box.show();
+    auto *link = box.findChild<QLabel *>(QStringLiteral("Label5"));
+    QTest::mouseClick(link, Qt::RightButton);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(page.scheme());
+
+    EXPECT_EQ(browser.opened, QList<QUrl>({page, page}));
+    EXPECT_TRUE(box.isVisible());
+}
+
+TEST(AboutBox, OpensModalAndCentredOverItsOwner)
+{
+    QWidget owner;
+    owner.show();
+    for (int opening = 0; opening < 2; ++opening) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *shown = QApplication::activeModalWidget();
+            opened = shown != nullptr;
+            if (!shown)
+                return;
+            EXPECT_EQ(shown->parentWidget(), &owner);
+            const QPoint offCentre = shown->geometry().center() - owner.screen()->geometry().center();
+            EXPECT_LE(std::max(std::abs(offCentre.x()), std::abs(offCentre.y())), 1);
+            EXPECT_EQ(textOf(*static_cast<AboutBox *>(shown), "LVersion"), "V1.1.0");
+            shown->close();
+        });
+        AboutBox::showModal(&owner);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(owner.findChildren<AboutBox *>().isEmpty());
+    }
+}
+
+}  // namespace
+
+#include "about_box_test.moc"

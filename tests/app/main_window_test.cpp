@@ -1,0 +1,227 @@
+#include "app/main_window.h"
+#include "app/tool_button.h"
+#include "app/tool_strip.h"
+#include "app/window_skin.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QWidget *element(const char *name) const
+    {
+        auto *widget = window.findChild<QWidget *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    ToolButton *tool(int index) const { return window.toolStrip()->button(index); }
+
+    MainWindow window;
+};
+
+TEST_F(MainWindowTest, WindowOpensBorderlessAtItsPlace)
+{
+    EXPECT_EQ(window.objectName(), "mainfrm");
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessaly - Quorvane组件"));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window.geometry(), QRect(141, 146, 502, 502));
+}
+
+// Twips divided by 15, halves to even: Image3's top 70 -> 5, PTool 140, 500 -> 9, 33.
+TEST_F(MainWindowTest, ElementsLieAtTheirPixelRects)
+{
+    const std::pair<const char *, QRect> cases[] = {
+        {"Image3", {8, 5, 24, 24}},    {"Image1", {440, 5, 20, 20}}, {"Image2", {464, 5, 20, 20}},
+        {"PTool", {9, 33, 474, 25}},   {"PRoot", {6, 64, 483, 428}}, {"Tool0", {8, 0, 24, 24}},
+        {"Tool1", {40, 0, 24, 24}},    {"Tool2", {88, 0, 24, 24}},   {"Tool3", {120, 0, 24, 24}},
+        {"Tool4", {176, 0, 24, 24}},   {"Tool6", {264, 0, 24, 24}},
+    };
+    for (const auto &[name, rect] : cases)
+        EXPECT_EQ(element(name)->geometry(), rect) << name;
+    EXPECT_EQ(window.toolStrip()->button(5), nullptr);
+
+    auto *title = static_cast<QLabel *>(element("Label1"));
+    EXPECT_EQ(title->pos(), QPoint(37, 7));
+    EXPECT_EQ(title->size(), title->sizeHint());
+    EXPECT_EQ(title->text(), window.windowTitle());
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_EQ(title->font().pointSizeF(), 12);
+}
+
+TEST_F(MainWindowTest, ToolsCarryTheirTips)
+{
+    const std::pair<int, QString> cases[] = {
+        {0, "打开"}, {1, "保存"}, {2, "放大"}, {3, "缩小"}, {4, "移动图片"}, {6, "帮助"},
+    };
+    for (const auto &[index, tip] : cases) {
+        EXPECT_EQ(tool(index)->toolTip(), tip) << index;
+        EXPECT_EQ(tool(index)->accessibleName(), tip) << index;
+        EXPECT_EQ(tool(index)->property("index").toInt(), index);
+    }
+}
+
+// The rounded corners come with the skin's own shape; the strips right of and
+// below the skin are the window's.
+TEST_F(MainWindowTest, ShapeIsTheSkinWithoutTheStrips)
+{
+    const QRegion shape = window.mask();
+    EXPECT_EQ(shape, WindowSkin::mask(window.size()));
+    for (QPoint out : {QPoint(496, 250), QPoint(501, 10), QPoint(250, 498), QPoint(250, 501), QPoint(501, 501)})
+        EXPECT_FALSE(shape.contains(out)) << out.x() << "," << out.y();
+    for (QPoint in : {QPoint(20, 0), QPoint(0, 20), QPoint(250, 250), QPoint(495, 250), QPoint(250, 497)})
+        EXPECT_TRUE(shape.contains(in)) << in.x() << "," << in.y();
+}
+
+TEST_F(MainWindowTest, PressLookLastsWhileAnyButtonIsDown)
+{
+    for (int index : {0, 1, 2, 3, 6}) {
+        for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            ToolButton *t = tool(index);
+            QTest::mousePress(t, button);
+            EXPECT_TRUE(t->borderShown()) << index << " " << button;
+            // The press ends with the pointer away from the button.
+            QTest::mouseRelease(t, button, {}, QPoint(-30, 40));
+            EXPECT_FALSE(t->borderShown()) << index << " " << button;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, MoveToolBorderShowsTheModeOnly)
+{
+    ToolButton *move = tool(ToolStrip::MoveTool);
+    QTest::mousePress(move, Qt::LeftButton);
+    EXPECT_FALSE(move->borderShown());
+    QTest::mouseRelease(move, Qt::LeftButton);
+
+    window.toolStrip()->setMoveMode(true);
+    QTest::mouseClick(move, Qt::RightButton);
+    EXPECT_TRUE(move->borderShown());
+    window.toolStrip()->setMoveMode(false);
+    EXPECT_FALSE(move->borderShown());
+}
+
+TEST_F(MainWindowTest, OnlyALeftPressAndReleaseOnTheButtonClicks)
+{
+    QSignalSpy clicks(window.toolStrip(), &ToolStrip::toolClicked);
+    const struct {
+        Qt::MouseButton button;
+        QPoint releaseAt;
+        bool clicks;
+    } cases[] = {
+        {Qt::LeftButton, {12, 12}, true},
+        {Qt::LeftButton, {30, 12}, false},
+        {Qt::RightButton, {12, 12}, false},
+        {Qt::MiddleButton, {12, 12}, false},
+    };
+    for (const auto &c : cases) {
+        clicks.clear();
+        QTest::mousePress(tool(2), c.button, {}, {12, 12});
+        QTest::mouseRelease(tool(2), c.button, {}, c.releaseAt);
+        ASSERT_EQ(clicks.size(), c.clicks ? 1 : 0) << c.button << " " << c.releaseAt.x();
+        if (c.clicks) {
+            EXPECT_EQ(clicks.front().front().toInt(), 2);
+        }
+    }
+}
+
+// With no window manager (offscreen has none) the window follows the pointer
+// itself, keeping the press point under it.
+TEST_F(MainWindowTest, DragFromTitleOrBareSkinMovesTheWindow)
+{
+    const struct {
+        const char *name;  // nullptr: the window's own surface
+        QPoint press;
+        Qt::MouseButtons held;
+        bool moves;
+    } cases[] = {
+        {"Label1", {5, 5}, Qt::LeftButton, true},
+        {"Image3", {5, 5}, Qt::LeftButton, true},
+        {nullptr, {300, 15}, Qt::LeftButton, true},   // title band beside the title
+        {nullptr, {495, 45}, Qt::LeftButton, true},   // tool band beside the strip
+        {nullptr, {3, 300}, Qt::LeftButton, true},    // frame
+        {"Label1", {5, 5}, Qt::LeftButton | Qt::RightButton, false},
+        {"Image3", {5, 5}, Qt::RightButton, false},
+        {nullptr, {300, 15}, Qt::RightButton, false},
+        {nullptr, {300, 15}, Qt::MiddleButton, false},
+        {"PTool", {300, 10}, Qt::LeftButton, false},
+        {"PRoot", {100, 100}, Qt::LeftButton, false},
+    };
+    for (const auto &c : cases) {
+        window.move(MainWindow::StartPosition);
+        QWidget *target = c.name ? element(c.name) : &window;
+        const QList<Qt::MouseButton> buttons = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+        for (Qt::MouseButton b : buttons)
+            if (c.held & b)
+                QTest::mousePress(target, b, {}, c.press);
+        QTest::mouseMove(target, c.press + QPoint(20, 10));
+        const QPoint expected = MainWindow::StartPosition + (c.moves ? QPoint(20, 10) : QPoint());
+        EXPECT_EQ(window.pos(), expected) << (c.name ? c.name : "skin") << " " << c.press.x();
+        for (Qt::MouseButton b : buttons)
+            if (c.held & b)
+                QTest::mouseRelease(target, b, {}, c.press);
+    }
+}
+
+TEST_F(MainWindowTest, MinimisePictureMinimises)
+{
+    QTest::mouseClick(element("Image1"), Qt::LeftButton);
+    EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(MainWindowTest, ClosePictureCloses)
+{
+    QTest::mouseClick(element("Image2"), Qt::RightButton);
+    EXPECT_TRUE(window.isVisible());
+    QTest::mouseClick(element("Image2"), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, CloseDuringASaveWaitsForItsEnd)
+{
+    window.setSaveInProgress(true);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.closePending());
+    window.setSaveInProgress(false);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.closePending());
+}
+
+TEST_F(MainWindowTest, SaveWithoutCloseRequestKeepsTheWindow)
+{
+    window.setSaveInProgress(true);
+    window.setSaveInProgress(false);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.closePending());
+}
+
+TEST_F(MainWindowTest, HelpToolShowsTheAboutBoxModallyOverTheWindow)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        shown = modal->objectName();
+        EXPECT_EQ(modal->parentWidget(), &window);
+        modal->close();
+    });
+    QTest::mouseClick(tool(6), Qt::LeftButton);
+    EXPECT_EQ(shown, "Aboutfrm");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace

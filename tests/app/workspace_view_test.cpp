@@ -1,0 +1,99 @@
+#include "app/colours.h"
+#include "app/workspace_view.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// The view drawn at device pixel ratio 1, cut to its inner area.
+QImage innerArea(WorkspaceView &view)
+{
+    return view.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(view.contentsRect());
+}
+
+// The circle's outline is antialiased: blue well above red and green.
+bool frameBlue(QRgb pixel) { return qBlue(pixel) - std::max(qRed(pixel), qGreen(pixel)) > 100; }
+
+TEST(WorkspaceView, InnerAreaAndCircleFrameInPixels)
+{
+    WorkspaceView view;
+    EXPECT_EQ(view.objectName(), "PRoot");
+    EXPECT_EQ(view.size(), QSize(483, 428));
+    EXPECT_EQ(view.contentsRect(), QRect(2, 2, 479, 424));
+    // Left 1972.5 twips = 131.5 pixels goes to the even 132.
+    EXPECT_EQ(WorkspaceView::frameRect(), QRect(132, 104, 220, 220));
+}
+
+TEST(WorkspaceView, HatchLinesAreWhiteAtRowThreeAndColumnFourOfEachCell)
+{
+    WorkspaceView view;
+    const QImage inner = innerArea(view);
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb field = colours::WorkspaceColour.rgb();
+    const struct {
+        QPoint at;
+        QRgb colour;
+    } cases[] = {
+        {{0, 3}, white},   {{100, 83}, white}, {{4, 0}, white},    {{44, 200}, white},
+        {{0, 0}, field},   {{5, 5}, field},    {{101, 82}, field}, {{470, 420}, field},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(inner.pixel(c.at), c.colour) << c.at.x() << "," << c.at.y();
+}
+
+TEST(WorkspaceView, PictureLiesOverTheHatchAndUnderTheFrame)
+{
+    WorkspaceView view;
+    view.setPicturePainter([](QPainter &painter) { painter.fillRect(100, 150, 100, 100, Qt::red); });
+    const QImage inner = innerArea(view);
+    const QRect frame = WorkspaceView::frameRect();
+    const QPoint leftOfCircle(frame.left(), frame.top() + 110);  // under the frame's outline
+
+    EXPECT_EQ(inner.pixel(108, 155), qRgb(255, 0, 0));  // where hatch lines cross
+    EXPECT_TRUE(frameBlue(inner.pixel(leftOfCircle)));
+    // Inside the circle the hatch shows, only the outline is drawn.
+    EXPECT_EQ(inner.pixel(244, 211), qRgb(255, 255, 255));
+    EXPECT_EQ(inner.pixel(245, 212), colours::WorkspaceColour.rgb());
+}
+
+TEST(WorkspaceView, FrameOutlineKeepsInsideItsSquare)
+{
+    WorkspaceView view;
+    const QImage inner = innerArea(view);
+    const QRect frame = WorkspaceView::frameRect();
+    const int y = frame.center().y() + 1;  // off the hatch lines
+    EXPECT_TRUE(frameBlue(inner.pixel(frame.left(), y)));
+    EXPECT_TRUE(frameBlue(inner.pixel(frame.right(), y)));
+    EXPECT_EQ(inner.pixel(frame.left() - 1, y), colours::WorkspaceColour.rgb());
+    EXPECT_EQ(inner.pixel(frame.right() + 1, y), colours::WorkspaceColour.rgb());
+}
+
+TEST(WorkspaceView, MouseEventsArriveInInnerPixels)
+{
+    WorkspaceView view;
+    QSignalSpy pressed(&view, &WorkspaceView::pressed);
+    QSignalSpy moved(&view, &WorkspaceView::moved);
+    QSignalSpy released(&view, &WorkspaceView::released);
+
+    // Over the circle's outline too: the frame takes no pointer events.
+    const QPoint onFrame = WorkspaceView::frameRect().topLeft() + QPoint(0, 110) + view.contentsRect().topLeft();
+    QTest::mousePress(&view, Qt::RightButton, {}, onFrame);
+    QTest::mouseMove(&view, QPoint(-10, 600));
+    QTest::mouseRelease(&view, Qt::RightButton, {}, QPoint(-10, 600));
+
+    ASSERT_EQ(pressed.size(), 1);
+    EXPECT_EQ(pressed[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+    EXPECT_EQ(pressed[0][1].toPointF(), QPointF(132, 214));
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0][0].value<Qt::MouseButtons>(), Qt::MouseButtons(Qt::RightButton));
+    EXPECT_EQ(moved[0][1].toPointF(), QPointF(-12, 598));
+    ASSERT_EQ(released.size(), 1);
+    EXPECT_EQ(released[0][1].toPointF(), QPointF(-12, 598));
+}
+
+}  // namespace
