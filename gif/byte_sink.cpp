@@ -1,0 +1,17 @@
+#include "gif/byte_sink.h"
+
+#include <QtEndian>
+
+void ByteSink::write(const quint8 *data, qsizetype size)
+{
+    if (failed_)
+        return;
+    failed_ = device_.write(reinterpret_cast<const char *>(data), size) != size;
+}
+
+void ByteSink::writeLe16(quint16 value)
+{
+    quint8 bytes[2];
+    qToLittleEndian(value, bytes);
+    write(bytes, sizeof bytes);
+}

@@ -1,0 +1,102 @@
+#include "gif/indexed_picture.h"
+
+#include "gif/colour_cube.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int OpaqueAlpha = 128;  // alpha from here up counts as opaque
+
+qint32 colourValue(QRgb colour)
+{
+    return qRed(colour) + 256 * qGreen(colour) + 65536 * qBlue(colour);
+}
+
+std::array<QRgb, 256> paddedTable(const QList<QRgb> &table)
+{
+    std::array<QRgb, 256> palette;
+    palette.fill(qRgb(0, 0, 0));
+    std::copy_n(table.begin(), std::min<qsizetype>(table.size(), 256), palette.begin());
+    return palette;
+}
+
+}  // namespace
+
+IndexedPicture::IndexedPicture(int width, int height, const std::array<QRgb, 256> &palette, qint32 transColour)
+    : width_(width),
+      height_(height),
+      indices_(static_cast<size_t>(width) * height, 0),
+      palette_(palette)
+{
+    const auto match = std::find_if(palette_.begin(), palette_.end(),
+                                    [transColour](QRgb entry) { return colourValue(entry) == transColour; });
+    if (match != palette_.end())
+        transIndex_ = static_cast<quint8>(match - palette_.begin());
+}
+
+IndexedPicture IndexedPicture::capture(const QImage &pic, const QImage *surface, bool useTrans, qint32 transColour)
+{
+    if (pic.format() == QImage::Format_Indexed8) {
+        IndexedPicture picture(pic.width(), pic.height(), paddedTable(pic.colorTable()), transColour);
+        picture.takeIndexed(pic, useTrans && pic.hasAlphaChannel());
+        return picture;
+    }
+    IndexedPicture picture(pic.width(), pic.height(), ColourCube::palette(), transColour);
+    picture.mapToCube(surface ? *surface : pic, useTrans);
+    return picture;
+}
+
+quint8 IndexedPicture::opaqueStandIn() const
+{
+    const QRgb colour = palette_[transIndex_] & RGB_MASK;
+    for (int i = 0; i < 256; ++i) {
+        if (i != transIndex_ && (palette_[i] & RGB_MASK) == colour)
+            return static_cast<quint8>(i);
+    }
+    return transIndex_;
+}
+
+void IndexedPicture::takeIndexed(const QImage &pic, bool alphaRule)
+{
+    std::array<quint8, 256> remap;
+    for (int i = 0; i < 256; ++i)
+        remap[i] = static_cast<quint8>(i);
+    if (alphaRule) {
+        const QList<QRgb> table = pic.colorTable();
+        const quint8 standIn = opaqueStandIn();
+        for (int i = 0; i < 256; ++i) {
+            const bool clear = i < table.size() && qAlpha(table[i]) < OpaqueAlpha;
+            remap[i] = clear ? transIndex_ : (i == transIndex_ ? standIn : remap[i]);
+        }
+    }
+    for (int y = 0; y < height_; ++y) {
+        const uchar *source = pic.constScanLine(y);
+        std::transform(source, source + width_, row(y), [&remap](uchar index) { return remap[index]; });
+    }
+}
+
+void IndexedPicture::mapToCube(const QImage &source, bool useTrans)
+{
+    // Premultiplied and other formats go through Qt's conversion, which also
+    // un-premultiplies.
+    const QImage::Format format = source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage pixels = source.format() == format ? source : source.convertToFormat(format);
+    const bool alphaRule = useTrans && format == QImage::Format_ARGB32;
+    const quint8 standIn = opaqueStandIn();
+    const int width = std::min(width_, pixels.width());
+    const int height = std::min(height_, pixels.height());
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        quint8 *indices = row(y);
+        ColourCube::mapRow(line, indices, width);
+        if (!alphaRule)
+            continue;
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) < OpaqueAlpha)
+                indices[x] = transIndex_;
+            else if (indices[x] == transIndex_)
+                indices[x] = standIn;
+        }
+    }
+}

@@ -1,0 +1,191 @@
+#include "gif/colour_cube.h"
+#include "gif/gif_encoder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QImage blackPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    return picture;
+}
+
+QByteArray cubeTableBytes()
+{
+    QByteArray bytes;
+    for (QRgb entry : ColourCube::palette()) {
+        bytes += char(qRed(entry));
+        bytes += char(qGreen(entry));
+        bytes += char(qBlue(entry));
+    }
+    return bytes;
+}
+
+class GifEncoderTest : public testing::Test {
+protected:
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(GifEncoderTest, OnePixelFilesAreLaidOutByteForByte)
+{
+    GIF gif;
+    ASSERT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("87.gif")).isWritten());
+    ASSERT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("89.gif"), nullptr, true).isWritten());
+
+    const QByteArray screen = QByteArray::fromHex("01000100F70000");
+    const QByteArray image = QByteArray::fromHex("2C000000000100010007" "08" "0400010404" "003B");
+    EXPECT_EQ(readAll(path("87.gif")), "GIF87a" + screen + cubeTableBytes() + image);
+    EXPECT_EQ(readAll(path("87.gif")).size(), 799);
+    EXPECT_EQ(readAll(path("89.gif")),
+              "GIF89a" + screen + cubeTableBytes() + QByteArray::fromHex("21F90409000000" "00") + image);
+    EXPECT_EQ(readAll(path("89.gif")).size(), 807);
+}
+
+TEST_F(GifEncoderTest, TransparentColourMattersOnlyWithUseTrans)
+{
+    GIF gif;
+    const QImage picture = blackPicture(5, 5);
+    ASSERT_TRUE(gif.SaveGIF(picture, path("a.gif"), nullptr, false, 0).isWritten());
+    ASSERT_TRUE(gif.SaveGIF(picture, path("b.gif"), nullptr, false, 0xFFFFFF).isWritten());
+    EXPECT_EQ(readAll(path("a.gif")), readAll(path("b.gif")));
+    ASSERT_TRUE(gif.SaveGIF(picture, path("c.gif"), nullptr, true, 0xFFFFFF).isWritten());
+    EXPECT_EQ(static_cast<quint8>(readAll(path("c.gif"))[787]), 124);  // transparent index of the control block
+}
+
+TEST_F(GifEncoderTest, ProgressAfterEveryTenthRowInRoundedPercents)
+{
+    const std::vector<qint16> for220 = [] {
+        std::vector<qint16> expected;
+        for (int row = 10; row <= 220; row += 10)
+            expected.push_back(static_cast<qint16>(std::lrint(row * 100.0 / 220)));
+        return expected;
+    }();
+    ASSERT_EQ(for220.size(), 22u);
+    ASSERT_EQ(std::vector<qint16>(for220.begin(), for220.begin() + 5), (std::vector<qint16>{5, 9, 14, 18, 23}));
+
+    const std::pair<int, std::vector<qint16>> cases[] = {
+        {220, for220},
+        {80, {12, 25, 38, 50, 62, 75, 88, 100}},  // halves to even: 12.5, 37.5, 62.5, 87.5
+        {9, {}},
+        {25, {40, 80}},
+    };
+    for (const auto &[rows, expected] : cases) {
+        GIF gif;
+        std::vector<qint16> seen;
+        QObject::connect(&gif, &GIF::Progress, [&seen](qint16 percents) { seen.push_back(percents); });
+        ASSERT_TRUE(gif.SaveGIF(blackPicture(3, rows), path("p.gif")).isWritten());
+        EXPECT_EQ(seen, expected) << rows << " rows";
+    }
+}
+
+TEST_F(GifEncoderTest, ACallFromAProgressHandlerIsBusyOnTheSameObjectOnly)
+{
+    GIF gif;
+    GIF other;
+    std::vector<GifResult::Outcome> inner;
+    QObject::connect(&gif, &GIF::Progress, [&](qint16) {
+        inner.push_back(gif.SaveGIF(blackPicture(1, 1), path("same.gif")).outcome);
+        inner.push_back(other.SaveGIF(blackPicture(1, 1), path("other.gif")).outcome);
+    });
+    ASSERT_TRUE(gif.SaveGIF(blackPicture(2, 10), path("outer.gif")).isWritten());
+    EXPECT_EQ(inner, (std::vector{GifResult::Outcome::Busy, GifResult::Outcome::Written}));
+    EXPECT_FALSE(QFile::exists(path("same.gif")));
+    EXPECT_EQ(readAll(path("other.gif")).size(), 799);
+
+    QObject::disconnect(&gif, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("again.gif")).isWritten()) << "no longer busy";
+}
+
+TEST_F(GifEncoderTest, ALongerOldFileIsReplacedWhole)
+{
+    writeAll(path("old.gif"), QByteArray(5000, 'x'));
+    ASSERT_TRUE(GIF().SaveGIF(blackPicture(1, 1), path("old.gif")).isWritten());
+    EXPECT_EQ(readAll(path("old.gif")).size(), 799);
+}
+
+TEST_F(GifEncoderTest, FailuresLeaveTheOldFileAndNameIt)
+{
+    const QByteArray old("the old file");
+    writeAll(path("kept.gif"), old);
+    QImage indexedWide(40000, 1, QImage::Format_Indexed8);
+    indexedWide.fill(0);
+    const std::pair<const char *, QImage> cases[] = {
+        {"40000 wide", blackPicture(40000, 2)},
+        {"40000 high, 8 bit", QImage(1, 40000, QImage::Format_Indexed8)},
+        {"40000 wide, 8 bit", indexedWide},
+        {"missing picture", QImage()},
+    };
+    for (const auto &[name, picture] : cases) {
+        GIF gif;
+        const GifResult result = gif.SaveGIF(picture, path("kept.gif"), nullptr, true);
+        EXPECT_EQ(result.outcome, GifResult::Outcome::Failed) << name;
+        EXPECT_TRUE(result.error.contains(path("kept.gif"))) << name << ": " << result.error.toStdString();
+        EXPECT_EQ(readAll(path("kept.gif")), old) << name;
+        EXPECT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("next.gif")).isWritten()) << name << ": busy cleared";
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), (QStringList{"kept.gif", "next.gif"}));
+}
+
+TEST_F(GifEncoderTest, APathThatCannotBeWrittenFails)
+{
+    // Folder permissions do not stop root; a regular file in the path does.
+    writeAll(path("plain"), "not a folder");
+    const QString target = path("plain/out.gif");
+    GIF gif;
+    const GifResult result = gif.SaveGIF(blackPicture(4, 4), target, nullptr, true);
+    EXPECT_EQ(result.outcome, GifResult::Outcome::Failed);
+    EXPECT_TRUE(result.error.contains(target)) << result.error.toStdString();
+    EXPECT_GT(result.error.size(), target.size() + 2) << "a reason follows the name";
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"plain"});
+}
+
+// Needs a small file system of its own; skipped where mounting is not allowed.
+TEST_F(GifEncoderTest, AFullDiskKeepsTheOldFile)
+{
+    const QString mountPoint = path("small");
+    QDir().mkpath(mountPoint);
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tessaly-test", mountPoint}) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const QString target = mountPoint + "/out.gif";
+    writeAll(target, "old");
+
+    QImage noise(600, 600, QImage::Format_RGB32);  // about 400 KB of LZW data
+    std::mt19937 random(5);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random() | 0xff000000u);
+    }
+    const GifResult result = GIF().SaveGIF(noise, target, nullptr, true);
+    const QByteArray kept = readAll(target);
+    const QStringList left = QDir(mountPoint).entryList(QDir::Files);
+    QProcess::execute("umount", {mountPoint});
+
+    EXPECT_EQ(result.outcome, GifResult::Outcome::Failed);
+    EXPECT_TRUE(result.error.contains(target)) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QStringLiteral("磁盘已满"))) << result.error.toStdString();
+    EXPECT_EQ(kept, "old");
+    EXPECT_EQ(left, QStringList{"out.gif"});
+}
+
+}  // namespace
