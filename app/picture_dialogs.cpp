@@ -1,0 +1,45 @@
+#include "app/picture_dialogs.h"
+
+#include "app/user_dialogs.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+// The filters show their description alone (the dialog hides the last
+// parenthesised group, the patterns). A filter with semicolons would match
+// nothing, so the patterns are spaced; ".jpeg" joins them because cameras
+// and phones write it, and the dialog matches in any letter case.
+PictureDialogs::PictureDialogs(UserDialogs &dialogs, QWidget *owner)
+    : m_dialogs(dialogs), m_owner(owner), m_folder(QCoreApplication::applicationDirPath())
+{
+}
+
+bool PictureDialogs::OpenPic(QString &sFileName)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.title = QStringLiteral("载入图片文件");
+    request.nameFilter = QStringLiteral("主流图片文件(*.bmp;*.jpg;*.gif) (*.bmp *.jpg *.gif *.jpeg)");
+    return choose(request, sFileName);
+}
+
+bool PictureDialogs::SavePic(QString &sFileName)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.title = QStringLiteral("保存为 Quorvane-时钟背景图片格式");
+    request.nameFilter = QStringLiteral("时钟背景图片(*.gif) (*.gif)");
+    request.defaultSuffix = QStringLiteral("gif");
+    return choose(request, sFileName);
+}
+
+bool PictureDialogs::choose(FileDialogRequest request, QString &sFileName)
+{
+    request.folder = m_folder;
+    const std::optional<QString> chosen = m_dialogs.chooseFile(m_owner, request);
+    if (!chosen)
+        return false;
+    sFileName = *chosen;
+    m_folder = QFileInfo(sFileName).absolutePath();
+    return true;
+}
