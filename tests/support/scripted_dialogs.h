@@ -25,12 +25,12 @@ public:
     // The next file dialog returns this path; cancel() makes it return nothing.
     ScriptedDialogs &choose(const QString &path)
     {
-        answers.push_back(path);
+        answers.push_back({false, path});
         return *this;
     }
     ScriptedDialogs &cancel()
     {
-        answers.push_back(std::nullopt);
+        answers.push_back({true, {}});
         return *this;
     }
 
@@ -41,9 +41,11 @@ public:
             ADD_FAILURE() << "unexpected file dialog: " << request.title.toStdString();
             return std::nullopt;
         }
-        std::optional<QString> answer = answers.front();
+        const Answer answer = answers.front();
         answers.pop_front();
-        return answer;
+        if (answer.cancelled)
+            return std::nullopt;
+        return answer.path;
     }
 
     void notice(QWidget *owner, const QString &title, const QString &text) override
@@ -55,7 +57,11 @@ public:
     std::vector<Call> files() const { return only(Call::Kind::File); }
     std::vector<Call> notices() const { return only(Call::Kind::Notice); }
 
-    std::deque<std::optional<QString>> answers;
+    struct Answer {
+        bool cancelled;
+        QString path;
+    };
+    std::deque<Answer> answers;
     std::vector<Call> calls;
 
 private:
