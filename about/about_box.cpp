@@ -52,8 +52,11 @@ void line(QWidget *parent, const char *name, int y, int thickness, const QColor 
 
 }  // namespace
 
+// A title bar without minimise or maximise. Close stays allowed, since the
+// platform's close requests are never refused; where the window manager ties
+// its close button to that, the button shows.
 AboutBox::AboutBox(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Aboutfrm"));
     setWindowTitle(QStringLiteral("关于..."));

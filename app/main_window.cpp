@@ -36,7 +36,6 @@ PictureButton *picture(Artwork::Picture art, const char *name, double left, doub
 
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_skin(WindowSkin::image()),
       m_translucent(waylandOnly()),
       m_mover(new WindowMover(this)),
       m_toolStrip(new ToolStrip(this)),
@@ -91,6 +90,9 @@ void MainWindow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (!m_translucent)
         painter.fillRect(rect(), colours::ColourKey);
+    const qreal dpr = devicePixelRatioF();
+    if (m_skin.isNull() || m_skin.devicePixelRatio() != dpr)
+        m_skin = WindowSkin::image(dpr);
     painter.drawImage(0, 0, m_skin);
 }
 

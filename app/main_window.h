@@ -45,7 +45,7 @@ protected:
 private:
     void buildTitleArea();
 
-    QImage m_skin;
+    QImage m_skin;  // drawn for the device pixel ratio last painted at
     bool m_translucent = false;  // Wayland alone: the outside is drawn transparent
     WindowMover *m_mover;
     ToolStrip *m_toolStrip;

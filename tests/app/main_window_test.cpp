@@ -73,13 +73,12 @@ TEST_F(MainWindowTest, ToolsCarryTheirTips)
     }
 }
 
-// The rounded corners come with the skin's own shape; the strips right of and
-// below the skin are the window's.
-TEST_F(MainWindowTest, ShapeIsTheSkinWithoutTheStrips)
+TEST_F(MainWindowTest, ShapeLeavesTheCornersAndStripsOut)
 {
     const QRegion shape = window.mask();
     EXPECT_EQ(shape, WindowSkin::mask(window.size()));
-    for (QPoint out : {QPoint(496, 250), QPoint(501, 10), QPoint(250, 498), QPoint(250, 501), QPoint(501, 501)})
+    for (QPoint out : {QPoint(0, 0), QPoint(495, 0), QPoint(0, 497), QPoint(495, 497), QPoint(496, 250),
+                       QPoint(501, 10), QPoint(250, 498), QPoint(250, 501), QPoint(501, 501)})
         EXPECT_FALSE(shape.contains(out)) << out.x() << "," << out.y();
     for (QPoint in : {QPoint(20, 0), QPoint(0, 20), QPoint(250, 250), QPoint(495, 250), QPoint(250, 497)})
         EXPECT_TRUE(shape.contains(in)) << in.x() << "," << in.y();
