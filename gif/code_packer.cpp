@@ -1,6 +1,7 @@
 #include "gif/code_packer.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 void CodePacker::put(const quint16 *codes, std::size_t count)
 {

@@ -6,8 +6,6 @@
 #include <QObject>
 #include <QString>
 
-class IndexedPicture;
-
 // Writes one picture as a single-image GIF file with a 256-entry colour
 // table: 8-bit indexed pictures keep their own table, all others are mapped
 // to the 125-colour cube. The file at the path is replaced only by a complete
