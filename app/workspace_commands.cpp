@@ -1,0 +1,66 @@
+#include "app/workspace_commands.h"
+
+#include "app/picture_dialogs.h"
+#include "app/picture_loader.h"
+#include "app/user_dialogs.h"
+#include "app/workspace_model.h"
+
+namespace {
+const QString NoticeTitle = QStringLiteral("提示");
+}
+
+WorkspaceCommands::WorkspaceCommands(WorkspaceModel &model, PictureDialogs &pictureDialogs, UserDialogs &dialogs,
+                                     QWidget *owner, QObject *parent)
+    : QObject(parent), m_model(model), m_pictureDialogs(pictureDialogs), m_dialogs(dialogs), m_owner(owner)
+{
+}
+
+void WorkspaceCommands::toolClicked(int index)
+{
+    if (m_busy)
+        return;
+    // Tools 1 to 4 need a picture: say so, run the open command in its
+    // place, and leave the clicked command undone whatever the open did.
+    if (index >= SaveTool && index <= MoveTool && !m_model.PicLoaded()) {
+        m_dialogs.notice(m_owner, NoticeTitle, QStringLiteral("您未载入任何图片，请先加载你要处理的图片。"));
+        open();
+        return;
+    }
+    switch (index) {
+    case OpenTool: open(); break;
+    case SaveTool: emit saveRequested(); break;
+    case ZoomInTool: emitIf(m_model.zoomIn()); break;
+    case ZoomOutTool: emitIf(m_model.zoomOut()); break;
+    case MoveTool: emitIf(m_model.selectMoveTool()); break;
+    case HelpTool: emit aboutRequested(); break;
+    default: break;
+    }
+}
+
+void WorkspaceCommands::open()
+{
+    QString path;
+    if (m_pictureDialogs.OpenPic(path))
+        openFile(path);
+}
+
+bool WorkspaceCommands::openFile(const QString &path)
+{
+    if (m_busy)
+        return false;
+    PictureLoadResult loaded = PictureLoader::load(path);
+    if (!loaded.ok()) {
+        m_dialogs.notice(m_owner, NoticeTitle, loaded.error);
+        return false;
+    }
+    m_picture = std::move(loaded.image);
+    m_model.open(m_picture.size());
+    emit changed();
+    return true;
+}
+
+void WorkspaceCommands::emitIf(bool didChange)
+{
+    if (didChange)
+        emit changed();
+}

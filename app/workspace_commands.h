@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+
+class PictureDialogs;
+class QWidget;
+class UserDialogs;
+class WorkspaceModel;
+
+// The commands of the tool strip but saving: open, zoom in and out, the move
+// tool and help, behind the guard that sends the user to the open dialog
+// while no picture is loaded. Save and help are handed on as signals; the
+// window runs them.
+//
+// A picture is marked loaded only once it has been read: a file that cannot
+// be read is reported and leaves the workspace exactly as it was.
+class WorkspaceCommands : public QObject {
+    Q_OBJECT
+
+public:
+    // The indexes of the tool strip's buttons; there is no button 5.
+    enum Tool { OpenTool = 0, SaveTool = 1, ZoomInTool = 2, ZoomOutTool = 3, MoveTool = 4, HelpTool = 6 };
+
+    // owner: the window the dialogs and notices belong to; may be null.
+    WorkspaceCommands(WorkspaceModel &model, PictureDialogs &pictureDialogs, UserDialogs &dialogs, QWidget *owner,
+                      QObject *parent = nullptr);
+
+    // The picture shown, as decoded; null before the first open.
+    const QImage &picture() const { return m_picture; }
+
+    // Opens this file as the open command does once its dialog has chosen
+    // it (a dropped file, a path given at start). False when it could not be
+    // read (the user has been told) or while busy.
+    bool openFile(const QString &path);
+
+    // While a save runs, tool clicks and openFile do nothing.
+    void setBusy(bool busy) { m_busy = busy; }
+    bool busy() const { return m_busy; }
+
+public slots:
+    void toolClicked(int index);
+
+signals:
+    // The picture, its place or size, or the move mode changed.
+    void changed();
+    void saveRequested();
+    void aboutRequested();
+
+private:
+    void open();
+    void emitIf(bool didChange);
+
+    WorkspaceModel &m_model;
+    PictureDialogs &m_pictureDialogs;
+    UserDialogs &m_dialogs;
+    QWidget *m_owner;
+    QImage m_picture;
+    bool m_busy = false;
+};

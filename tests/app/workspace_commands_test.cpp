@@ -1,0 +1,244 @@
+#include "app/workspace_commands.h"
+
+#include "app/picture_dialogs.h"
+#include "app/workspace_model.h"
+#include "support/scripted_dialogs.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <tuple>
+
+namespace {
+
+using Kind = ScriptedDialogs::Call::Kind;
+using Tool = WorkspaceCommands::Tool;
+
+const QString GuardText = "您未载入任何图片，请先加载你要处理的图片。";
+const QRectF StartRect(-1920, -120, 2055, 2055);
+
+// Everything about the workspace a command could change.
+auto state(const WorkspaceModel &m)
+{
+    return std::make_tuple(m.PicLoaded(), m.PicWidth(), m.PicHeight(), m.PicScale(), m.pictureRect(), m.moveMode(),
+                           m.stretch());
+}
+
+class WorkspaceCommandsTest : public testing::Test {
+protected:
+    WorkspaceCommandsTest()
+    {
+        QImage small(300, 225, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        small.save(photo, "BMP");
+        QImage other(101, 33, QImage::Format_RGB32);
+        other.fill(Qt::blue);
+        other.save(otherPhoto, "JPEG");
+        QFile text(broken);
+        text.open(QIODevice::WriteOnly);
+        text.write("no picture here");
+    }
+
+    void openDirectly(const QString &path)
+    {
+        scripted.choose(path);
+        commands.toolClicked(Tool::OpenTool);
+    }
+
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("photo.bmp");
+    const QString otherPhoto = dir.filePath("other.jpg");
+    const QString broken = dir.filePath("broken.jpg");
+
+    QWidget owner;
+    ScriptedDialogs scripted;
+    WorkspaceModel model;
+    PictureDialogs pictureDialogs{scripted, &owner};
+    WorkspaceCommands commands{model, pictureDialogs, scripted, &owner};
+    QSignalSpy changed{&commands, &WorkspaceCommands::changed};
+    QSignalSpy saveRequested{&commands, &WorkspaceCommands::saveRequested};
+    QSignalSpy aboutRequested{&commands, &WorkspaceCommands::aboutRequested};
+};
+
+TEST_F(WorkspaceCommandsTest, OpenShowsThePictureCentredAtFactorOne)
+{
+    openDirectly(photo);
+    ASSERT_EQ(scripted.calls.size(), 1u);
+    EXPECT_EQ(scripted.calls[0].request.title, "载入图片文件");
+    EXPECT_EQ(scripted.calls[0].owner, &owner);
+    EXPECT_TRUE(model.PicLoaded());
+    EXPECT_EQ(model.pictureRect(), QRectF(1372.5, 1522.5, 4500, 3375));
+    EXPECT_TRUE(model.moveMode());
+    EXPECT_EQ(commands.picture().size(), QSize(300, 225));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(WorkspaceCommandsTest, GuardTellsTheUserThenOpensInsteadOfTheTool)
+{
+    for (const int tool : {Tool::SaveTool, Tool::ZoomInTool, Tool::ZoomOutTool, Tool::MoveTool}) {
+        SCOPED_TRACE(tool);
+        ScriptedDialogs scripted;
+        WorkspaceModel model;
+        PictureDialogs pictureDialogs(scripted, &owner);
+        WorkspaceCommands commands(model, pictureDialogs, scripted, &owner);
+        QSignalSpy saveRequested(&commands, &WorkspaceCommands::saveRequested);
+        scripted.choose(photo);
+
+        commands.toolClicked(tool);
+
+        ASSERT_EQ(scripted.calls.size(), 2u);
+        EXPECT_EQ(scripted.calls[0].kind, Kind::Notice);
+        EXPECT_EQ(scripted.calls[0].owner, &owner);
+        EXPECT_EQ(scripted.calls[0].title, "提示");
+        EXPECT_EQ(scripted.calls[0].text, GuardText);
+        EXPECT_EQ(scripted.calls[1].kind, Kind::File);
+        EXPECT_EQ(scripted.calls[1].request.title, "载入图片文件");
+        // Opened, and the clicked tool did not run: centred at factor 1.
+        EXPECT_TRUE(model.PicLoaded());
+        EXPECT_EQ(model.PicScale(), 1.0f);
+        EXPECT_EQ(model.pictureRect(), QRectF(1372.5, 1522.5, 4500, 3375));
+        EXPECT_EQ(saveRequested.count(), 0);
+    }
+}
+
+TEST_F(WorkspaceCommandsTest, CancelledGuardKeepsGuarding)
+{
+    for (const int tool : {Tool::SaveTool, Tool::ZoomInTool, Tool::ZoomOutTool, Tool::MoveTool}) {
+        scripted.cancel();
+        commands.toolClicked(tool);
+    }
+    EXPECT_EQ(scripted.notices().size(), 4u);
+    EXPECT_EQ(scripted.files().size(), 4u);
+    EXPECT_EQ(state(model), state(WorkspaceModel()));
+    EXPECT_TRUE(commands.picture().isNull());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(saveRequested.count(), 0);
+}
+
+TEST_F(WorkspaceCommandsTest, OpenAndHelpAreNeverGuarded)
+{
+    scripted.cancel();
+    commands.toolClicked(Tool::OpenTool);
+    commands.toolClicked(Tool::HelpTool);
+    ASSERT_EQ(scripted.calls.size(), 1u);
+    EXPECT_EQ(scripted.calls[0].kind, Kind::File);
+    EXPECT_EQ(aboutRequested.count(), 1);
+}
+
+TEST_F(WorkspaceCommandsTest, UnreadableFileBeforeAnyPictureLeavesTheGuardInPlace)
+{
+    openDirectly(broken);
+    ASSERT_EQ(scripted.notices().size(), 1u);
+    EXPECT_EQ(scripted.notices()[0].title, "提示");
+    EXPECT_TRUE(scripted.notices()[0].text.startsWith("无法读取图片文件：" + broken + "\n"));
+    EXPECT_EQ(state(model), state(WorkspaceModel()));
+    EXPECT_TRUE(commands.picture().isNull());
+    EXPECT_EQ(changed.count(), 0);
+
+    scripted.cancel();
+    commands.toolClicked(Tool::ZoomInTool);
+    EXPECT_EQ(scripted.notices().back().text, GuardText);
+}
+
+TEST_F(WorkspaceCommandsTest, UnreadableFileKeepsThePicturePlaceAndZoom)
+{
+    openDirectly(photo);
+    commands.toolClicked(Tool::ZoomInTool);
+    model.keyPress(Qt::Key_Down);
+    const auto before = state(model);
+    const qint64 pictureBefore = commands.picture().cacheKey();
+    changed.clear();
+
+    openDirectly(broken);
+    EXPECT_EQ(scripted.notices().size(), 1u);
+    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(commands.picture().cacheKey(), pictureBefore);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(commands.openFile(dir.filePath("missing.bmp")));
+    EXPECT_EQ(state(model), before);
+}
+
+TEST_F(WorkspaceCommandsTest, SecondOpenAfterZoomingIsCentredAtItsOwnSize)
+{
+    openDirectly(photo);
+    commands.toolClicked(Tool::ZoomInTool);
+    commands.toolClicked(Tool::ZoomInTool);
+    openDirectly(otherPhoto);
+    EXPECT_EQ(model.PicScale(), 1.0f);
+    EXPECT_EQ(model.pictureRect(), QRectF(2865, 2962.5, 1515, 495));
+    EXPECT_EQ(commands.picture().size(), QSize(101, 33));
+    EXPECT_TRUE(scripted.notices().empty());
+}
+
+TEST_F(WorkspaceCommandsTest, CancelledOpenChangesNothing)
+{
+    openDirectly(photo);
+    commands.toolClicked(Tool::ZoomInTool);
+    const auto before = state(model);
+    changed.clear();
+    scripted.cancel();
+    commands.toolClicked(Tool::OpenTool);
+    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(WorkspaceCommandsTest, ToolsActDirectlyOnceAPictureIsLoaded)
+{
+    openDirectly(photo);
+    changed.clear();
+    struct Step {
+        int tool;
+        float scaleAfter;
+        int changes, saves, abouts;
+    };
+    const Step steps[] = {
+        {Tool::ZoomInTool, 1.25f, 1, 0, 0}, {Tool::ZoomOutTool, 1, 1, 0, 0},  {Tool::ZoomOutTool, 0.75f, 1, 0, 0},
+        {Tool::ZoomOutTool, 0.5f, 1, 0, 0}, {Tool::ZoomOutTool, 0.25f, 1, 0, 0},
+        {Tool::ZoomOutTool, 0.25f, 0, 0, 0},  // at the floor: nothing
+        {Tool::MoveTool, 0.25f, 0, 0, 0},     // move mode already on
+        {Tool::SaveTool, 0.25f, 0, 1, 0},   {Tool::HelpTool, 0.25f, 0, 0, 1},
+        {5, 0.25f, 0, 0, 0},  // no such button
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.tool);
+        changed.clear();
+        saveRequested.clear();
+        aboutRequested.clear();
+        commands.toolClicked(s.tool);
+        EXPECT_EQ(model.PicScale(), s.scaleAfter);
+        EXPECT_EQ(changed.count(), s.changes);
+        EXPECT_EQ(saveRequested.count(), s.saves);
+        EXPECT_EQ(aboutRequested.count(), s.abouts);
+    }
+    EXPECT_EQ(scripted.calls.size(), 1u);  // the first open's dialog alone
+}
+
+TEST_F(WorkspaceCommandsTest, BusyIgnoresEveryCommand)
+{
+    openDirectly(photo);
+    const auto before = state(model);
+    commands.setBusy(true);
+    for (const int tool : {0, 1, 2, 3, 4, 6})
+        commands.toolClicked(tool);
+    EXPECT_FALSE(commands.openFile(otherPhoto));
+    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(scripted.calls.size(), 1u);
+    EXPECT_EQ(saveRequested.count() + aboutRequested.count(), 0);
+
+    commands.setBusy(false);
+    commands.toolClicked(Tool::ZoomInTool);
+    EXPECT_EQ(model.PicScale(), 1.25f);
+}
+
+TEST_F(WorkspaceCommandsTest, OpenFileTakesAPathWithoutTheDialog)
+{
+    EXPECT_TRUE(commands.openFile(otherPhoto));
+    EXPECT_TRUE(scripted.calls.empty());
+    EXPECT_TRUE(model.PicLoaded());
+    EXPECT_EQ(commands.picture().size(), QSize(101, 33));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+}  // namespace
