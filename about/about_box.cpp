@@ -1,6 +1,7 @@
 #include "about/about_box.h"
 
 #include "about/link_label.h"
+#include "app/arial_font.h"
 #include "app/artwork.h"
 #include "app/colours.h"
 #include "app/picture_button.h"
@@ -16,15 +17,6 @@
 #include <QUrl>
 
 namespace {
-
-QFont arial(double pointSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
-}
 
 // A label at a place given in twips, transparent, sized to its text.
 QLabel *label(QLabel *label, const char *name, double left, double top, const QFont &font)
@@ -80,14 +72,14 @@ AboutBox::AboutBox(QWidget *owner)
 
 void AboutBox::addLabels()
 {
-    label(new QLabel(QStringLiteral("Tessaly"), this), "Label1", 1560, 240, arial(24.75, true));
+    label(new QLabel(QStringLiteral("Tessaly"), this), "Label1", 1560, 240, arialFont(24.75, true));
     label(new QLabel(versionText(tessaly::VersionMajor, tessaly::VersionMinor, tessaly::VersionRevision), this),
-          "LVersion", 1680, 960, arial(9, true));
-    label(new QLabel(QStringLiteral("《Quorvane》组件"), this), "Label3", 3840, 960, arial(9, true));
+          "LVersion", 1680, 960, arialFont(9, true));
+    label(new QLabel(QStringLiteral("《Quorvane》组件"), this), "Label3", 3840, 960, arialFont(9, true));
 
     auto *text = new QLabel(description(), this);
     text->setObjectName(QStringLiteral("Lmain"));
-    text->setFont(arial(9));
+    text->setFont(arialFont(9));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setGeometry(twips::toPixels(240, 1440, 5415, 1695));
@@ -103,7 +95,7 @@ void AboutBox::addSeparator()
 
 void AboutBox::addLink()
 {
-    QFont font = arial(9);
+    QFont font = arialFont(9);
     font.setUnderline(true);
     auto *link = new LinkLabel(QStringLiteral("访问《Quorvane》最新版本官方页面"), this);
     label(link, "Label5", 240, 3480, font);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "about/about_box.h"
+#include "app/arial_font.h"
 #include "app/artwork.h"
 #include "app/colours.h"
 #include "app/picture_button.h"
@@ -70,11 +71,7 @@ void MainWindow::buildTitleArea()
 
     auto *title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("Label1"));
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPointSizeF(12);
-    font.setBold(true);
-    title->setFont(font);
+    title->setFont(arialFont(12, true));
     title->move(twips::toPixels(555), twips::toPixels(105));
     title->adjustSize();
     m_mover->addHandle(title);

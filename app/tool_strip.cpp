@@ -9,14 +9,14 @@
 
 namespace {
 
-struct ToolSpec {
+struct ToolEntry {
     int index;
     double leftTwips;
     const char *toolTip;  // UTF-8
     Artwork::Picture picture;
 };
 
-constexpr ToolSpec Tools[] = {
+constexpr ToolEntry Tools[] = {
     {0, 120, "打开", Artwork::Picture::ToolOpen},
     {1, 600, "保存", Artwork::Picture::ToolSave},
     {2, 1320, "放大", Artwork::Picture::ToolZoomIn},
@@ -36,11 +36,11 @@ ToolStrip::ToolStrip(QWidget *parent) : QWidget(parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    for (const ToolSpec &spec : Tools) {
-        auto *tool = new ToolButton(spec.index, spec.picture, QString::fromUtf8(spec.toolTip),
-                                    spec.index != MoveTool, this);
-        tool->move(twips::toPixels(spec.leftTwips), 0);
-        connect(tool, &PictureButton::clicked, this, [this, index = spec.index] { emit toolClicked(index); });
+    for (const ToolEntry &entry : Tools) {
+        auto *tool = new ToolButton(entry.index, entry.picture, QString::fromUtf8(entry.toolTip),
+                                    entry.index != MoveTool, this);
+        tool->move(twips::toPixels(entry.leftTwips), 0);
+        connect(tool, &PictureButton::clicked, this, [this, index = entry.index] { emit toolClicked(index); });
     }
 }
 
