@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Rebuilds the picture corpus in tests/data/corpus/: pictures that open and
+# pictures that must be refused. The files are committed, so the tests never
+# need the tools used here (ImageMagick, coreutils). Run it from anywhere:
+#   tests/data/make_corpus.sh
+set -euo pipefail
+out="$(cd "$(dirname "$0")" && pwd)/corpus"
+mkdir -p "$out"
+cd "$out"
+rm -f -- *.bmp *.gif *.jpg *.png
+
+# Debian's own binary, whatever else is called convert on the PATH.
+im=$(command -v convert-im6.q16 || command -v convert)
+magick() { "$im" "$@"; }
+
+# A small scene with a different colour in each quadrant, so a wrong
+# orientation or a swapped channel shows.
+scene() {  # scene W H
+    local w=$1 h=$2
+    shift 2
+    magick -size "${w}x${h}" xc:white \
+        -fill 'rgb(255,0,0)' -draw "rectangle 0,0 $((w / 2 - 1)),$((h / 2 - 1))" \
+        -fill 'rgb(0,255,0)' -draw "rectangle $((w / 2)),0 $((w - 1)),$((h / 2 - 1))" \
+        -fill 'rgb(0,0,255)' -draw "rectangle 0,$((h / 2)) $((w / 2 - 1)),$((h - 1))" \
+        "$@"
+}
+truncate_half() {  # truncate_half FILE: keeps the first half of its bytes
+    local size
+    size=$(stat -c %s "$1")
+    head -c $((size / 2)) "$1" >"$1.part" && mv "$1.part" "$1"
+}
+
+# Pictures that open.
+scene 40 30 -type bilevel -compress none BMP3:bmp1.bmp
+scene 40 30 -colors 16 -type palette -compress none BMP3:bmp4.bmp
+# Over 16 colours, so the writer takes 8 bits a pixel.
+scene 40 30 -fill 'rgb(255,255,0)' -draw 'circle 30,22 30,27' -blur 0x2 -colors 200 -type palette \
+    -compress none BMP3:bmp8.bmp
+scene 40 30 -type truecolor -define bmp:subtype=RGB565 BMP:bmp16.bmp
+scene 40 30 -type truecolor BMP3:bmp24.bmp
+scene 40 30 -alpha set -channel A -evaluate set 100% +channel -define bmp:format=bmp4 BMP:bmp32.bmp
+magick -size 1x1 xc:'rgb(0,255,0)' -type truecolor BMP3:one_pixel.bmp
+magick -size 1x1 xc:'rgb(0,255,0)' GIF:one_pixel.gif
+scene 48 32 -colorspace Gray -strip -quality 90 JPEG:gray.jpg
+scene 48 32 -colorspace CMYK -strip -quality 90 JPEG:cmyk.jpg
+scene 48 32 -interlace JPEG -strip -quality 90 JPEG:progressive.jpg
+scene 48 32 -strip PNG:png_named.jpg
+# Two frames, red then blue: the first one opens.
+magick -delay 50 -size 30x20 xc:'rgb(255,0,0)' xc:'rgb(0,0,255)' -loop 0 GIF:animated.gif
+
+# Stored 40 x 24 with the red quadrant top-left; EXIF orientation 6 asks the
+# viewer to turn it a quarter clockwise, so it shows 24 x 40, red top-right.
+scene 40 24 -strip -quality 90 JPEG:plain.jpg
+{
+    printf '\xff\xd8'
+    # APP1, 34 bytes: "Exif", a little-endian TIFF header and one IFD entry,
+    # Orientation (0x0112), SHORT, count 1, value 6.
+    printf '\xff\xe1\x00\x22Exif\x00\x00'
+    printf 'II\x2a\x00\x08\x00\x00\x00'
+    printf '\x01\x00\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00'
+    printf '\x00\x00\x00\x00'
+    tail -c +3 plain.jpg
+} >exif_rotated.jpg
+rm plain.jpg
+
+# Pictures that must be refused (or, where a decoder fills in what is
+# missing, open at their full size).
+# Noisy, so the cut falls in the scan data, not in the headers.
+scene 64 48 -seed 3 +noise Gaussian -quality 90 JPEG:truncated.jpg && truncate_half truncated.jpg
+scene 64 48 GIF:truncated.gif && truncate_half truncated.gif
+scene 64 48 -type truecolor BMP3:truncated.bmp && truncate_half truncated.bmp
+: >empty.jpg
+magick -seed 7 -size 64x32 xc: +noise Random -depth 8 RGB:random.jpg
+
+# Headers that claim 65535 x 65535 pixels, followed by a few bytes of data.
+{
+    printf 'GIF89a\xff\xff\xff\xff\x80\x00\x00'        # screen, 2-entry table
+    printf '\x00\x00\x00\xff\xff\xff'                  # black, white
+    printf '\x2c\x00\x00\x00\x00\xff\xff\xff\xff\x00'  # the image, as large
+    printf '\x02\x02\x4c\x01\x00\x3b'                  # a little LZW data
+} >huge.gif
+{
+    # BITMAPFILEHEADER, then a BITMAPINFOHEADER: 24 bits, uncompressed.
+    printf 'BM\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00'
+    printf '\x28\x00\x00\x00\xff\xff\x00\x00\xff\xff\x00\x00\x01\x00\x18\x00'
+    printf '\x00\x00\x00\x00\x00\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00\x00'
+    printf '\x00\x00\x00\x00\x00\x00\x00\x00'
+    printf '\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0\x00'
+} >huge.bmp

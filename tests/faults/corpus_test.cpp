@@ -1,0 +1,149 @@
+// The picture corpus of tests/data/corpus (made by tests/data/make_corpus.sh):
+// every file either opens upright at its size with its colours, or is refused
+// with a text that names it; cut anywhere, every picture that opens still
+// either opens or is refused.
+#include "app/picture_loader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+QString corpusFile(const char *name) { return QStringLiteral(TESSALY_TEST_DATA "/corpus/") + QLatin1String(name); }
+
+enum class Expect { Opens, Refused, OpensOrRefused };
+
+// Which colours to look for, in the quadrant scene of the script.
+enum class Colours { None, Quadrants, FirstFrameRed, Green, TurnedQuarter };
+
+struct CorpusCase {
+    const char *file;
+    Expect expect;
+    QSize size;
+    Colours colours;
+};
+
+const CorpusCase Cases[] = {
+    {"bmp1.bmp", Expect::Opens, {40, 30}, Colours::None},  // two colours: the quadrants do not survive
+    {"bmp4.bmp", Expect::Opens, {40, 30}, Colours::Quadrants},
+    {"bmp8.bmp", Expect::Opens, {40, 30}, Colours::Quadrants},
+    {"bmp16.bmp", Expect::Opens, {40, 30}, Colours::Quadrants},
+    {"bmp24.bmp", Expect::Opens, {40, 30}, Colours::Quadrants},
+    {"bmp32.bmp", Expect::Opens, {40, 30}, Colours::Quadrants},
+    {"one_pixel.bmp", Expect::Opens, {1, 1}, Colours::Green},
+    {"one_pixel.gif", Expect::Opens, {1, 1}, Colours::Green},
+    {"gray.jpg", Expect::Opens, {48, 32}, Colours::None},
+    {"cmyk.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
+    {"progressive.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
+    {"png_named.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
+    {"animated.gif", Expect::Opens, {30, 20}, Colours::FirstFrameRed},
+    {"exif_rotated.jpg", Expect::Opens, {24, 40}, Colours::TurnedQuarter},
+    // A decoder may fill in what a cut file lacks; then the size must hold.
+    {"truncated.jpg", Expect::OpensOrRefused, {64, 48}, Colours::None},
+    {"truncated.gif", Expect::OpensOrRefused, {64, 48}, Colours::None},
+    {"truncated.bmp", Expect::OpensOrRefused, {64, 48}, Colours::None},
+    {"empty.jpg", Expect::Refused, {}, Colours::None},
+    {"random.jpg", Expect::Refused, {}, Colours::None},
+    {"huge.gif", Expect::Refused, {}, Colours::None},
+    {"huge.bmp", Expect::Refused, {}, Colours::None},
+};
+
+// Near enough for a JPEG's rounding and chroma blur at a quadrant's middle.
+bool near(QRgb got, QRgb want)
+{
+    return std::abs(qRed(got) - qRed(want)) <= 48 && std::abs(qGreen(got) - qGreen(want)) <= 48 &&
+           std::abs(qBlue(got) - qBlue(want)) <= 48;
+}
+
+void expectColours(const QImage &image, Colours colours, const char *file)
+{
+    const int w = image.width(), h = image.height();
+    auto at = [&](int x, int y) { return image.pixel(x, y); };
+    switch (colours) {
+    case Colours::None: break;
+    case Colours::Quadrants:
+        EXPECT_TRUE(near(at(w / 4, h / 4), qRgb(255, 0, 0))) << file << " top-left";
+        EXPECT_TRUE(near(at(3 * w / 4, h / 4), qRgb(0, 255, 0))) << file << " top-right";
+        EXPECT_TRUE(near(at(w / 4, 3 * h / 4), qRgb(0, 0, 255))) << file << " bottom-left";
+        break;
+    case Colours::FirstFrameRed: EXPECT_TRUE(near(at(w / 2, h / 2), qRgb(255, 0, 0))) << file; break;
+    case Colours::Green: EXPECT_TRUE(near(at(0, 0), qRgb(0, 255, 0))) << file; break;
+    case Colours::TurnedQuarter:
+        // Stored red top-left, green top-right, blue bottom-left: a quarter
+        // turn clockwise shows blue top-left, red top-right, green bottom-right.
+        EXPECT_TRUE(near(at(w / 4, h / 4), qRgb(0, 0, 255))) << file << " top-left";
+        EXPECT_TRUE(near(at(3 * w / 4, h / 4), qRgb(255, 0, 0))) << file << " top-right";
+        EXPECT_TRUE(near(at(3 * w / 4, 3 * h / 4), qRgb(0, 255, 0))) << file << " bottom-right";
+        break;
+    }
+}
+
+void expectRefusal(const PictureLoadResult &result, const QString &path)
+{
+    EXPECT_TRUE(result.image.isNull()) << qPrintable(path);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("无法读取图片文件：") + path)) << qPrintable(result.error);
+}
+
+long peakResidentMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+TEST(Corpus, EachFileOpensCorrectlyOrIsRefused)
+{
+    for (const CorpusCase &c : Cases) {
+        const QString path = corpusFile(c.file);
+        ASSERT_TRUE(QFile::exists(path)) << c.file;
+        const PictureLoadResult result = PictureLoader::load(path);
+        if (c.expect == Expect::Refused || (c.expect == Expect::OpensOrRefused && !result.ok())) {
+            expectRefusal(result, path);
+            continue;
+        }
+        ASSERT_TRUE(result.ok()) << c.file << ": " << qPrintable(result.error);
+        EXPECT_TRUE(result.error.isEmpty()) << c.file;
+        EXPECT_EQ(result.image.size(), c.size) << c.file;
+        expectColours(result.image, c.colours, c.file);
+    }
+    // The two 65535 x 65535 headers are refused before anything that large
+    // is allocated.
+    EXPECT_LT(peakResidentMb(), PictureLoader::AllocationLimitMb / 2);
+}
+
+// Every picture of the corpus cut at many places, and with a run of bytes
+// overwritten: each cut either opens at a positive size or is refused.
+TEST(Corpus, CutAndDamagedCopiesOpenOrAreRefused)
+{
+    QTemporaryDir dir;
+    int tried = 0;
+    for (const CorpusCase &c : Cases) {
+        if (c.expect != Expect::Opens)
+            continue;
+        QFile original(corpusFile(c.file));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        const qsizetype step = std::max<qsizetype>(1, bytes.size() / 40);
+        for (qsizetype cut = 0; cut < bytes.size(); cut += step) {
+            for (bool damage : {false, true}) {
+                QByteArray copy = damage ? bytes : bytes.left(cut);
+                if (damage)
+                    copy.replace(cut, std::min<qsizetype>(8, bytes.size() - cut), QByteArray(8, '\xff'));
+                const QString path = dir.filePath(QString::number(tried++) + QLatin1String(c.file));
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(copy);
+                file.close();
+                const PictureLoadResult result = PictureLoader::load(path);
+                if (result.ok())
+                    EXPECT_FALSE(result.image.size().isEmpty()) << qPrintable(path);
+                else
+                    expectRefusal(result, path);
+            }
+        }
+    }
+}
+
+}  // namespace
