@@ -1,13 +1,21 @@
-// The picture corpus of tests/data/corpus (made by tests/data/make_corpus.sh):
-// every file either opens upright at its size with its colours, or is refused
-// with a text that names it; cut anywhere, every picture that opens still
+// The picture corpus of tests/data/corpus (made by tests/data/make_corpus.sh)
+// through the open command: every file either opens upright at its size with
+// its colours, or is refused with the "cannot read" notice naming it and the
+// workspace exactly as it was. Cut anywhere, every picture that opens still
 // either opens or is refused.
+#include "app/picture_dialogs.h"
 #include "app/picture_loader.h"
+#include "app/workspace_commands.h"
+#include "app/workspace_model.h"
+#include "support/scripted_dialogs.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <tuple>
 
 namespace {
 
@@ -80,10 +88,12 @@ void expectColours(const QImage &image, Colours colours, const char *file)
     }
 }
 
+const QString CannotRead = QStringLiteral("无法读取图片文件：");
+
 void expectRefusal(const PictureLoadResult &result, const QString &path)
 {
     EXPECT_TRUE(result.image.isNull()) << qPrintable(path);
-    EXPECT_TRUE(result.error.startsWith(QStringLiteral("无法读取图片文件：") + path)) << qPrintable(result.error);
+    EXPECT_TRUE(result.error.startsWith(CannotRead + path)) << qPrintable(result.error);
 }
 
 long peakResidentMb()
@@ -93,20 +103,76 @@ long peakResidentMb()
     return usage.ru_maxrss / 1024;
 }
 
-TEST(Corpus, EachFileOpensCorrectlyOrIsRefused)
+// Everything about the workspace an open could change.
+auto state(const WorkspaceModel &m, const QImage &picture)
 {
+    return std::make_tuple(m.PicLoaded(), m.PicWidth(), m.PicHeight(), m.PicScale(), m.pictureRect(), m.moveMode(),
+                           picture.cacheKey());
+}
+
+class Corpus : public testing::Test {
+protected:
+    Corpus()
+    {
+        // The decoders' complaints about the damaged files would drown the log.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    }
+    ~Corpus() override { QLoggingCategory::setFilterRules({}); }
+
+    // Opens the file through the open dialog; true when it was refused as
+    // unreadable, having left the workspace as it was.
+    bool openRefused(const QString &path)
+    {
+        const auto before = state(model, commands.picture());
+        const size_t notices = dialogs.notices().size();
+        dialogs.choose(path);
+        commands.toolClicked(WorkspaceCommands::OpenTool);
+        if (dialogs.notices().size() == notices)
+            return false;
+        EXPECT_EQ(dialogs.notices().size(), notices + 1);
+        const ScriptedDialogs::Call notice = dialogs.notices().back();
+        EXPECT_EQ(notice.title, QStringLiteral("提示"));
+        EXPECT_TRUE(notice.text.startsWith(CannotRead + path)) << qPrintable(notice.text);
+        EXPECT_EQ(state(model, commands.picture()), before) << qPrintable(path);
+        return true;
+    }
+
+    QWidget owner;
+    ScriptedDialogs dialogs;
+    WorkspaceModel model;
+    PictureDialogs pictureDialogs{dialogs, &owner};
+    WorkspaceCommands commands{model, pictureDialogs, dialogs, &owner};
+};
+
+TEST_F(Corpus, UnreadableFilesBeforeAnyPictureKeepTheGuard)
+{
+    for (const CorpusCase &c : Cases) {
+        if (c.expect == Expect::Refused) {
+            EXPECT_TRUE(openRefused(corpusFile(c.file))) << c.file;
+        }
+    }
+    EXPECT_FALSE(model.PicLoaded());
+}
+
+TEST_F(Corpus, EachFileOpensCorrectlyOrLeavesThePictureBefore)
+{
+    ASSERT_FALSE(openRefused(corpusFile("bmp24.bmp")));
+    commands.toolClicked(WorkspaceCommands::ZoomInTool);
     for (const CorpusCase &c : Cases) {
         const QString path = corpusFile(c.file);
         ASSERT_TRUE(QFile::exists(path)) << c.file;
-        const PictureLoadResult result = PictureLoader::load(path);
-        if (c.expect == Expect::Refused || (c.expect == Expect::OpensOrRefused && !result.ok())) {
-            expectRefusal(result, path);
+        const bool refused = openRefused(path);
+        if (c.expect == Expect::Refused || refused) {
+            EXPECT_NE(c.expect, Expect::Opens) << c.file << " was refused";
+            EXPECT_TRUE(refused) << c.file << " opened";
             continue;
         }
-        ASSERT_TRUE(result.ok()) << c.file << ": " << qPrintable(result.error);
-        EXPECT_TRUE(result.error.isEmpty()) << c.file;
-        EXPECT_EQ(result.image.size(), c.size) << c.file;
-        expectColours(result.image, c.colours, c.file);
+        const QImage &picture = commands.picture();
+        EXPECT_EQ(picture.size(), c.size) << c.file;
+        EXPECT_EQ(model.PicWidth(), c.size.width() * 15.0f) << c.file;
+        EXPECT_EQ(model.PicHeight(), c.size.height() * 15.0f) << c.file;
+        EXPECT_EQ(model.PicScale(), 1.0f) << c.file;
+        expectColours(picture, c.colours, c.file);
     }
     // The two 65535 x 65535 headers are refused before anything that large
     // is allocated.
@@ -115,7 +181,7 @@ TEST(Corpus, EachFileOpensCorrectlyOrIsRefused)
 
 // Every picture of the corpus cut at many places, and with a run of bytes
 // overwritten: each cut either opens at a positive size or is refused.
-TEST(Corpus, CutAndDamagedCopiesOpenOrAreRefused)
+TEST_F(Corpus, CutAndDamagedCopiesOpenOrAreRefused)
 {
     QTemporaryDir dir;
     int tried = 0;
