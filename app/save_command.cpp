@@ -1,0 +1,41 @@
+#include "app/save_command.h"
+
+#include "app/picture_dialogs.h"
+#include "app/user_dialogs.h"
+#include "gif/gif_encoder.h"
+
+SaveCommand::SaveCommand(PictureDialogs &pictureDialogs, UserDialogs &userDialogs, QObject *parent)
+    : QObject(parent), m_pictureDialogs(pictureDialogs), m_userDialogs(userDialogs)
+{
+}
+
+GifResult SaveCommand::write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path)
+{
+    crop.crop(picture, pictureTwips);
+    // The picture carries the crop; the surface it came from is where the
+    // encoder reads the pixels. Transparent black outside the circle becomes
+    // the transparent colour (black, 0), dark photo pixels stay opaque.
+    const QImage pic = crop.result();
+    GIF encoder;
+    return encoder.SaveGIF(pic, path, &crop.result(), true);
+}
+
+void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictureTwips)
+{
+    if (m_running)
+        return;
+    QString path;
+    if (!m_pictureDialogs.SavePic(path))
+        return;
+
+    m_running = true;
+    emit started();
+    const GifResult result = write(m_crop, picture, pictureTwips, path);
+    if (!result.isWritten())
+        m_userDialogs.notice(owner, QStringLiteral("提示"),
+                             QStringLiteral("图片未能生成：") + path + QLatin1Char('\n') + result.error);
+    else if (!m_closing || !m_closing())
+        m_userDialogs.notice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。"));
+    m_running = false;
+    emit finished();
+}

@@ -1,0 +1,239 @@
+#include "app/export_job.h"
+
+#include "app/picture_dialogs.h"
+#include "app/picture_loader.h"
+#include "app/save_command.h"
+#include "app/workspace_model.h"
+#include "support/scripted_dialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = ExportJob::Arguments::Action;
+
+struct ParseCase {
+    QStringList arguments;
+    int zoomSteps;
+    QPoint move;
+    QPoint nudge;
+    QString input;
+    QString output;
+};
+
+TEST(ExportJob, ParsesGoodArguments)
+{
+    const ParseCase cases[] = {
+        {{"in.jpg", "out.gif"}, 0, {}, {}, "in.jpg", "out.gif"},
+        {{"--zoom", "3", "--move", "10,-20", "--nudge", "-1,2", "a.bmp", "b.gif"}, 3, {10, -20}, {-1, 2}, "a.bmp",
+         "b.gif"},
+        {{"--zoom", "-2", "a.bmp", "b.gif"}, -2, {}, {}, "a.bmp", "b.gif"},
+        {{"--zoom=-4", "--move=-3,-4", "--nudge=+5,0", "a.bmp", "b.gif"}, -4, {-3, -4}, {5, 0}, "a.bmp", "b.gif"},
+        {{"a.bmp", "--zoom", "1", "b.gif"}, 1, {}, {}, "a.bmp", "b.gif"},
+        {{"--", "-in.jpg", "--zoom"}, 0, {}, {}, "-in.jpg", "--zoom"},
+        {{"图片 1.JPG", "钟面 .gif"}, 0, {}, {}, "图片 1.JPG", "钟面 .gif"},
+    };
+    for (const ParseCase &c : cases) {
+        const ExportJob::Arguments parsed = ExportJob::parse(c.arguments);
+        const QString context = c.arguments.join(' ');
+        ASSERT_EQ(parsed.action, Action::Export) << qPrintable(context) << ": " << qPrintable(parsed.error);
+        EXPECT_EQ(parsed.options.zoomSteps, c.zoomSteps) << qPrintable(context);
+        EXPECT_EQ(parsed.options.move, c.move) << qPrintable(context);
+        EXPECT_EQ(parsed.options.nudge, c.nudge) << qPrintable(context);
+        EXPECT_EQ(parsed.options.input, c.input) << qPrintable(context);
+        EXPECT_EQ(parsed.options.output, c.output) << qPrintable(context);
+    }
+}
+
+TEST(ExportJob, HelpAndVersionWinOverEverythingBefore)
+{
+    EXPECT_EQ(ExportJob::parse({"--help"}).action, Action::Help);
+    EXPECT_EQ(ExportJob::parse({"a.bmp", "-h"}).action, Action::Help);
+    EXPECT_EQ(ExportJob::parse({"--version", "--bogus"}).action, Action::Version);
+}
+
+TEST(ExportJob, RefusesBadArguments)
+{
+    const QStringList cases[] = {
+        {},
+        {"in.jpg"},
+        {"in.jpg", "out.gif", "extra.gif"},
+        {"--zoom", "in.jpg", "out.gif"},      // "in.jpg" is no number
+        {"in.jpg", "out.gif", "--zoom"},      // no value at all
+        {"--zoom", "1.5", "in.jpg", "out.gif"},
+        {"--zoom", "99999999999", "in.jpg", "out.gif"},
+        {"--move", "3", "in.jpg", "out.gif"},
+        {"--move", "3,4,5", "in.jpg", "out.gif"},
+        {"--move", "3,", "in.jpg", "out.gif"},
+        {"--nudge", "a,b", "in.jpg", "out.gif"},
+        {"--zoom", "1", "--zoom", "2", "in.jpg", "out.gif"},
+        {"--scale", "2", "in.jpg", "out.gif"},
+        {"-z", "in.jpg", "out.gif"},
+    };
+    for (const QStringList &arguments : cases) {
+        const ExportJob::Arguments parsed = ExportJob::parse(arguments);
+        EXPECT_EQ(parsed.action, Action::Invalid) << qPrintable(arguments.join(' '));
+        EXPECT_FALSE(parsed.error.isEmpty()) << qPrintable(arguments.join(' '));
+    }
+}
+
+struct CommandRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+CommandRun execute(const QStringList &arguments)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int exitCode = ExportJob::execute(arguments, outStream, errStream);
+    outStream.flush();
+    errStream.flush();
+    return {exitCode, out, err};
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ExportJob, VersionHelpAndUsageErrors)
+{
+    EXPECT_EQ(execute({"--version"}).out, "tessaly-export 1.1.0\n");
+    const CommandRun help = execute({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("--nudge KX,KY"));
+
+    const CommandRun usage = execute({"--zoom", "x", "in.jpg", "out.gif"});
+    EXPECT_EQ(usage.exitCode, ExportJob::UsageError);
+    EXPECT_TRUE(usage.out.isEmpty());
+    EXPECT_EQ(usage.err.count('\n'), 1);
+    EXPECT_TRUE(usage.err.startsWith("tessaly-export: "));
+}
+
+class ExportJobFiles : public ::testing::Test {
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString writePicture(const QString &name, const QImage &picture) const
+    {
+        EXPECT_TRUE(picture.save(path(name)));
+        return path(name);
+    }
+
+    QTemporaryDir dir;
+};
+
+QImage photo(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x ^ y) & 0xFF));
+    return image;
+}
+
+TEST_F(ExportJobFiles, WritesA216SquareGifWithATransparentOutside)
+{
+    const QString input = writePicture("photo.bmp", photo(300, 225));
+    const CommandRun run = execute({"--zoom", "2", input, path("face.gif")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.isEmpty());
+    const QImage face(path("face.gif"));
+    ASSERT_EQ(face.size(), QSize(216, 216));
+    EXPECT_EQ(qAlpha(face.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(face.pixel(108, 108)), 255);
+}
+
+TEST_F(ExportJobFiles, UnreadableInputFailsWithoutTouchingTheOutput)
+{
+    QFile junk(path("junk.jpg"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    QFile old(path("old.gif"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old bytes");
+    old.close();
+
+    for (const QString &input : {path("junk.jpg"), path("missing.jpg")}) {
+        const CommandRun run = execute({input, path("old.gif")});
+        EXPECT_EQ(run.exitCode, ExportJob::UnreadableInput);
+        EXPECT_TRUE(run.err.contains(input)) << qPrintable(run.err);
+        EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
+    }
+    EXPECT_EQ(contents(path("old.gif")), "old bytes");
+}
+
+// As root, folder permissions stop nothing; a path under a regular file
+// cannot be created by anyone.
+TEST_F(ExportJobFiles, OutputThatCannotBeWrittenFailsNamingIt)
+{
+    const QString input = writePicture("photo.bmp", photo(50, 40));
+    const QString output = path("photo.bmp/face.gif");
+    const CommandRun run = execute({input, output});
+    EXPECT_EQ(run.exitCode, ExportJob::NotWritten);
+    EXPECT_TRUE(run.err.contains("face.gif")) << qPrintable(run.err);
+    EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
+}
+
+// The window's way: the model driven as the view drives it (mouse positions
+// in workspace pixels, keys one by one), then the save command.
+TEST_F(ExportJobFiles, GivesTheSameBytesAsTheWindowForTheSameSteps)
+{
+    const QString input = writePicture("photo.bmp", photo(300, 225));
+    const QImage picture = PictureLoader::load(input).image;
+
+    WorkspaceModel model;
+    model.open(picture.size());
+    model.zoomIn();
+    model.zoomIn();
+    model.zoomIn();
+    model.zoomOut();
+    const QPointF pressAt(200, 190);
+    model.mousePress(Qt::LeftButton, model.pictureTwipsAt(pressAt));
+    model.mouseMove(model.pictureTwipsAt(pressAt + QPointF(-37, 21)));
+    model.mouseRelease(Qt::LeftButton);
+    for (int key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Down})
+        model.keyPress(key);
+
+    QWidget owner;
+    ScriptedDialogs dialogs;
+    PictureDialogs pictureDialogs(dialogs, &owner);
+    SaveCommand command(pictureDialogs, dialogs);
+    dialogs.choose(path("window.gif"));
+    command.run(&owner, picture, model.pictureRect());
+
+    const CommandRun run = execute({"--zoom", "2", "--move", "-37,21", "--nudge", "-3,1", input, path("export.gif")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    const QByteArray window = contents(path("window.gif"));
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_EQ(contents(path("export.gif")), window);
+
+    // And the placement mattered: unmoved, the file differs.
+    ASSERT_EQ(execute({"--zoom", "2", input, path("still.gif")}).exitCode, 0);
+    EXPECT_NE(contents(path("still.gif")), window);
+}
+
+// Zoom steps past the limits do nothing, as in the window; a huge count ends
+// at once.
+TEST(ExportJob, PlaceSkipsZoomStepsThatDoNothing)
+{
+    ExportOptions options;
+    options.zoomSteps = -1000000000;
+    WorkspaceModel model;
+    ExportJob::place(model, QSize(300, 225), options);
+    EXPECT_EQ(model.PicScale(), 0.25f);
+    options.zoomSteps = 2000000000;
+    ExportJob::place(model, QSize(300, 225), options);
+    EXPECT_EQ(model.PicScale(), 64.0f);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "app/save_command.h"
+
+#include "app/picture_dialogs.h"
+#include "support/scripted_dialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage flat(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SaveCommandTest : public ::testing::Test {
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // Runs the command with the picture where the window would have it.
+    void save(const QImage &picture, const QRectF &pictureTwips) { command.run(&owner, picture, pictureTwips); }
+
+    QTemporaryDir dir;
+    QWidget owner;
+    ScriptedDialogs dialogs;
+    PictureDialogs pictureDialogs{dialogs, &owner};
+    SaveCommand command{pictureDialogs, dialogs};
+};
+
+// A black photo covering the whole workspace, at factor 1.
+const QImage black = flat(500, 450, qRgb(0, 0, 0));
+const QRectF blackEverywhere(0, 0, 7500, 6750);
+
+TEST_F(SaveCommandTest, CancelCropsWritesAndShowsNothing)
+{
+    int started = 0;
+    QObject::connect(&command, &SaveCommand::started, [&] { ++started; });
+    dialogs.cancel();
+    save(black, blackEverywhere);
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(dialogs.notices().empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_EQ(command.crop().result().pixel(108, 108), 0u);
+}
+
+// Black is the transparent colour, yet a black photo stays opaque inside the
+// circle: only the outside is transparent, as Qt's reader sees the file.
+TEST_F(SaveCommandTest, WritesTheCircleAndSaysSo)
+{
+    bool runningWhenStarted = false;
+    int finished = 0;
+    QObject::connect(&command, &SaveCommand::started, [&] { runningWhenStarted = command.running(); });
+    QObject::connect(&command, &SaveCommand::finished, [&] { ++finished; });
+    dialogs.choose(path("face.gif"));
+    save(black, blackEverywhere);
+
+    EXPECT_TRUE(runningWhenStarted);
+    EXPECT_FALSE(command.running());
+    EXPECT_EQ(finished, 1);
+    ASSERT_EQ(dialogs.notices().size(), 1u);
+    EXPECT_EQ(dialogs.notices()[0].title, "已完成");
+    EXPECT_EQ(dialogs.notices()[0].text, "图片已经成功生成。");
+    EXPECT_EQ(dialogs.notices()[0].owner, &owner);
+
+    const QImage face(path("face.gif"));
+    ASSERT_EQ(face.size(), QSize(216, 216));
+    const QImage &circle = command.crop().result();
+    for (int y = 0; y < 216; ++y)
+        for (int x = 0; x < 216; ++x) {
+            const QRgb expected = qAlpha(circle.pixel(x, y)) == 255 ? qRgb(0, 0, 0) : 0u;
+            ASSERT_EQ(face.pixel(x, y), expected) << x << ", " << y;
+        }
+    EXPECT_EQ(face.pixel(108, 108), qRgb(0, 0, 0));
+    EXPECT_EQ(qAlpha(face.pixel(0, 0)), 0);
+}
+
+TEST_F(SaveCommandTest, SavingTwiceWithoutAMoveGivesTheSameFile)
+{
+    const QImage picture = flat(100, 80, qRgb(200, 60, 30));
+    const QRectF somewhere(2900, 2500, 1500, 1200);  // leaves most of the circle uncovered
+    dialogs.choose(path("one.gif")).choose(path("two.gif"));
+    save(picture, somewhere);
+    save(picture, somewhere);
+    EXPECT_FALSE(contents(path("one.gif")).isEmpty());
+    EXPECT_EQ(contents(path("one.gif")), contents(path("two.gif")));
+}
+
+// As root folder permissions stop nothing; a path under a regular file cannot
+// be created by anyone.
+TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFile)
+{
+    dialogs.choose(path("face.gif")).choose(path("face.gif/again.gif"));
+    save(black, blackEverywhere);
+    const QByteArray before = contents(path("face.gif"));
+    save(flat(10, 10, qRgb(255, 255, 255)), blackEverywhere);
+
+    ASSERT_EQ(dialogs.notices().size(), 2u);
+    const ScriptedDialogs::Call failure = dialogs.notices()[1];
+    EXPECT_EQ(failure.title, "提示");
+    EXPECT_TRUE(failure.text.startsWith("图片未能生成：" + path("face.gif/again.gif") + "\n")) << qPrintable(failure.text);
+    EXPECT_GT(failure.text.section('\n', 1).size(), 0);
+    EXPECT_EQ(contents(path("face.gif")), before);
+    EXPECT_FALSE(command.running());
+}
+
+// The encoder lets events run while it writes: a second save asked for then
+// is ignored, and a close asked for then silences the success notice.
+TEST_F(SaveCommandTest, DuringASaveASecondRunIsIgnoredAndClosingSkipsTheNotice)
+{
+    bool closing = false;
+    command.setClosingQuery([&] { return closing; });
+    QObject::connect(&command, &SaveCommand::started, [&] {
+        QTimer::singleShot(0, &command, [&] {
+            command.run(&owner, black, blackEverywhere);  // would ask for a path if it ran
+            closing = true;
+        });
+    });
+    dialogs.choose(path("face.gif"));
+    save(black, blackEverywhere);
+
+    EXPECT_TRUE(closing);
+    EXPECT_EQ(dialogs.files().size(), 1u);
+    EXPECT_TRUE(dialogs.notices().empty());
+    EXPECT_FALSE(contents(path("face.gif")).isEmpty());
+}
+
+}  // namespace
