@@ -2,6 +2,8 @@
 
 #include "app/twips.h"
 
+#include <QtMath>
+
 WorkspaceModel::WorkspaceModel()
     : m_centerX(static_cast<int>(twips::roundHalfEven(RootWidth / 2.0)))
     , m_centerY(static_cast<int>(twips::roundHalfEven(RootHeight / 2.0)))
@@ -97,6 +99,38 @@ void WorkspaceModel::mouseRelease(Qt::MouseButton button)
 {
     if (button == Qt::LeftButton)
         m_dragging = false;
+}
+
+bool WorkspaceModel::reachesPicture(QPointF workspacePixel) const
+{
+    const QPoint pixel(qFloor(workspacePixel.x()), qFloor(workspacePixel.y()));
+    return m_pointerHeld || picturePixelRect().contains(pixel);
+}
+
+void WorkspaceModel::workspacePress(Qt::MouseButton button, QPointF workspacePixel)
+{
+    if (!reachesPicture(workspacePixel))
+        return;
+    m_pointerHeld = true;
+    mousePress(button, pictureTwipsAt(workspacePixel));
+}
+
+bool WorkspaceModel::workspaceMove(QPointF workspacePixel)
+{
+    return reachesPicture(workspacePixel) && mouseMove(pictureTwipsAt(workspacePixel));
+}
+
+void WorkspaceModel::workspaceRelease(Qt::MouseButton button, Qt::MouseButtons stillHeld)
+{
+    if (!m_pointerHeld)
+        return;
+    m_pointerHeld = stillHeld != Qt::NoButton;
+    mouseRelease(button);
+}
+
+WorkspaceModel::Pointer WorkspaceModel::pointerAt(QPointF workspacePixel) const
+{
+    return reachesPicture(workspacePixel) ? m_pointer : Pointer::Default;
 }
 
 bool WorkspaceModel::keyPress(int key)

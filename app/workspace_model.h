@@ -85,11 +85,24 @@ public:
     bool mouseMove(QPointF pos);
     void mouseRelease(Qt::MouseButton button);
 
+    // Pointer events of the whole workspace, positions in logical pixels of
+    // its inner area. They reach the picture as its own events where the
+    // picture lies, and every one of them from a press on the picture until
+    // the last button is up, as a pressed control keeps the pointer.
+    // workspaceMove returns whether the picture moved.
+    void workspacePress(Qt::MouseButton button, QPointF workspacePixel);
+    bool workspaceMove(QPointF workspacePixel);
+    void workspaceRelease(Qt::MouseButton button, Qt::MouseButtons stillHeld);
+    // The pointer the workspace shows at this point: the picture's own over
+    // the picture and while it holds the pointer, else the system default.
+    Pointer pointerAt(QPointF workspacePixel) const;
+
     // Arrow keys move the picture in every state; true when the key was one.
     bool keyPress(int key);
 
 private:
     void zoomBy(float stepSign);
+    bool reachesPicture(QPointF workspacePixel) const;
 
     bool m_picLoaded = false;
     float m_picWidth = 0;
@@ -108,4 +121,5 @@ private:
     bool m_stretch = false;
     bool m_moveMode = false;
     Pointer m_pointer = Pointer::Default;
+    bool m_pointerHeld = false;  // a press on the picture keeps the pointer
 };

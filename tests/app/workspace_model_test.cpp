@@ -186,6 +186,39 @@ TEST(WorkspaceModel, PointerFollowsModePressAndTheNextMove)
     EXPECT_EQ(model.pointer(), Pointer::OpenHand);
 }
 
+// The 300 x 225 picture is drawn at pixels (92, 102) to (391, 326).
+TEST(WorkspaceModel, WorkspaceEventsReachThePictureOnlyWhereItLies)
+{
+    WorkspaceModel model = opened();
+    ASSERT_EQ(model.picturePixelRect(), QRect(92, 102, 300, 225));
+
+    model.workspacePress(Qt::LeftButton, {91, 200});
+    EXPECT_FALSE(model.Dragging());
+    EXPECT_FALSE(model.workspaceMove({50, 200}));
+    EXPECT_EQ(model.pointerAt({50, 200}), Pointer::Default);
+
+    EXPECT_FALSE(model.workspaceMove({92, 102}));
+    EXPECT_EQ(model.pointerAt({92, 102}), Pointer::OpenHand);
+}
+
+TEST(WorkspaceModel, APressOnThePictureKeepsThePointerUntilTheLastButtonIsUp)
+{
+    WorkspaceModel model = opened();
+    model.workspacePress(Qt::LeftButton, {100, 110});
+    model.workspacePress(Qt::RightButton, {100, 110});
+    EXPECT_TRUE(model.workspaceMove({0, 0}));  // far outside, still dragged
+    EXPECT_EQ(model.picturePixelRect().topLeft(), QPoint(-8, -8));
+    EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::GrabbingHand);
+
+    model.workspaceRelease(Qt::LeftButton, Qt::RightButton);
+    EXPECT_FALSE(model.Dragging());
+    model.workspaceMove({-50, -50});  // still held by the right button
+    EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::OpenHand);
+
+    model.workspaceRelease(Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::Default);
+}
+
 TEST(WorkspaceModel, ArrowKeysMoveFiftyTwipsInEveryState)
 {
     struct Case {
