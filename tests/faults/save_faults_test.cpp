@@ -1,0 +1,227 @@
+// Saves that the disk or the path refuse: each leaves the old file as it was
+// and no partial file, and tells the user that the picture was not made,
+// naming the path and the reason. And the paths that must simply work.
+#include "app/picture_dialogs.h"
+#include "app/save_command.h"
+#include "support/scripted_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+namespace {
+
+const QString Failed = QStringLiteral("图片未能生成：");
+
+// Scripted answers, and something done to the disk right after the save
+// dialog has closed.
+class DialogsWithAftermath : public ScriptedDialogs {
+public:
+    std::optional<QString> chooseFile(QWidget *owner, const FileDialogRequest &request) override
+    {
+        std::optional<QString> answer = ScriptedDialogs::chooseFile(owner, request);
+        if (afterChoice)
+            afterChoice();
+        return answer;
+    }
+
+    std::function<void()> afterChoice;
+};
+
+// A tmpfs of the given size at a new folder, gone at the end of the test.
+class Tmpfs {
+public:
+    Tmpfs(const QString &at, const char *options) : m_path(at)
+    {
+        QDir().mkpath(at);
+        if (mount("tmpfs", qPrintable(at), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0)
+            m_mounted = true;
+        else
+            m_refusal = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~Tmpfs()
+    {
+        if (m_mounted)
+            umount2(qPrintable(m_path), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    const QString &refusal() const { return m_refusal; }
+    bool makeReadOnly() const
+    {
+        return mount("tmpfs", qPrintable(m_path), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+    QString m_refusal;
+};
+
+// Mounting takes root (or CAP_SYS_ADMIN); elsewhere the case is skipped.
+#define SKIP_UNLESS_MOUNTED(fs)                                                                          \
+    if (!(fs).mounted())                                                                                 \
+        GTEST_SKIP() << "mounting a tmpfs was refused (" << qPrintable((fs).refusal()) << "): run as root" \
+                     << " to cover this case"
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Every name in the folder, hidden ones too.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Random pixels: the file is near its largest, about 50 KB.
+QImage noise()
+{
+    QImage image(500, 450, QImage::Format_RGB32);
+    QRandomGenerator random(6);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
+class SaveFaults : public testing::Test {
+protected:
+    // Saves the picture, covering the whole workspace, to the path.
+    void saveTo(const QString &path)
+    {
+        dialogs.choose(path);
+        command.run(&owner, photo, QRectF(0, 0, 7500, 6750));
+    }
+
+    // The one notice of the save says it failed, naming the path and why.
+    void expectFailureNotice(const QString &path) const
+    {
+        ASSERT_EQ(dialogs.notices().size(), 1u);
+        const ScriptedDialogs::Call &notice = dialogs.notices()[0];
+        EXPECT_EQ(notice.title, QStringLiteral("提示"));
+        const QStringList lines = notice.text.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << qPrintable(notice.text);
+        EXPECT_EQ(lines[0], Failed + path);
+        EXPECT_FALSE(lines[1].trimmed().isEmpty()) << "no reason given";
+    }
+
+    void expectWritten(const QString &path) const
+    {
+        ASSERT_EQ(dialogs.notices().size(), 1u);
+        EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("已完成")) << qPrintable(dialogs.notices()[0].text);
+        EXPECT_EQ(QImage(path).size(), QSize(216, 216)) << qPrintable(path);
+    }
+
+    const QImage photo = noise();
+    const QByteArray oldFace = QByteArrayLiteral("GIF89a: the face saved yesterday");
+    QTemporaryDir dir;
+    QWidget owner;
+    DialogsWithAftermath dialogs;
+    PictureDialogs pictureDialogs{dialogs, &owner};
+    SaveCommand command{pictureDialogs, dialogs};
+};
+
+TEST_F(SaveFaults, FullDiskKeepsTheOldFile)
+{
+    const QString folder = dir.filePath("small");
+    const Tmpfs disk(folder, "size=64k");
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString face = folder + "/face.gif";
+    writeFile(face, oldFace);
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, 'x')) > 0) {
+    }
+    filler.close();
+
+    saveTo(face);
+    expectFailureNotice(face);
+    EXPECT_EQ(contents(face), oldFace);
+    EXPECT_EQ(entries(folder), QStringList({"face.gif", "filler"}));
+}
+
+TEST_F(SaveFaults, ReadOnlyFolderKeepsTheOldFile)
+{
+    const QString folder = dir.filePath("readonly");
+    const Tmpfs disk(folder, "size=1m");
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString face = folder + "/face.gif";
+    writeFile(face, oldFace);
+    ASSERT_TRUE(disk.makeReadOnly()) << std::strerror(errno);
+
+    saveTo(face);
+    expectFailureNotice(face);
+    EXPECT_EQ(contents(face), oldFace);
+    EXPECT_EQ(entries(folder), QStringList({"face.gif"}));
+}
+
+TEST_F(SaveFaults, FolderDeletedAfterTheDialogClosed)
+{
+    const QString folder = dir.filePath("gone");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dialogs.afterChoice = [folder] { QDir(folder).removeRecursively(); };
+
+    saveTo(folder + "/face.gif");
+    expectFailureNotice(folder + "/face.gif");
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
+
+TEST_F(SaveFaults, PathThatIsAFolder)
+{
+    const QString folder = dir.filePath("face.gif");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + "/inside", oldFace);
+
+    saveTo(folder);
+    expectFailureNotice(folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(entries(folder), QStringList({"inside"}));
+    EXPECT_EQ(entries(dir.path()), QStringList({"face.gif"}));
+}
+
+TEST_F(SaveFaults, NameOverTheFileSystemLimit)
+{
+    // 256 and 262 bytes: one over the limit, and in three-byte characters.
+    for (const QString &name : {QString(252, QLatin1Char('a')) + ".gif", QString(86, QChar(0x949F)) + ".gif"}) {
+        dialogs.calls.clear();
+        const QString path = dir.filePath(name);
+        saveTo(path);
+        expectFailureNotice(path);
+        EXPECT_TRUE(entries(dir.path()).isEmpty()) << name.toUtf8().size() << " bytes";
+    }
+}
+
+TEST_F(SaveFaults, LongChineseAndSpacedPathsSimplyWork)
+{
+    // Over 1000 characters in components of 50.
+    QString deep = dir.path();
+    while (deep.size() < 1000)
+        deep += QLatin1Char('/') + QString(49, QLatin1Char('d')) + QString::number(deep.size() % 10);
+    ASSERT_TRUE(QDir().mkpath(deep));
+
+    const QStringList paths = {deep + "/face.gif", dir.filePath("钟面 背景.gif"), dir.filePath("my clock face.gif")};
+    for (const QString &path : paths) {
+        dialogs.calls.clear();
+        saveTo(path);
+        expectWritten(path);
+    }
+}
+
+}  // namespace
