@@ -7,6 +7,13 @@ tessaly_packages=(
   libgif-dev libjpeg-dev
   fonts-liberation2 fonts-wqy-microhei
 )
+# What only test.sh needs, passed to tessaly_install_missing there.
+tessaly_test_packages=(
+  # The fuzz targets: clang and its libFuzzer runtime.
+  clang libclang-rt-14-dev
+  # The end-to-end test: an X server, a window manager, input and screenshots.
+  xvfb xauth xdotool openbox imagemagick
+)
 
 tessaly_install_missing() {
   local missing=()

@@ -113,7 +113,7 @@ protected:
     void expectFailureNotice(const QString &path) const
     {
         ASSERT_EQ(dialogs.notices().size(), 1u);
-        const ScriptedDialogs::Call &notice = dialogs.notices()[0];
+        const ScriptedDialogs::Call notice = dialogs.notices()[0];
         EXPECT_EQ(notice.title, QStringLiteral("提示"));
         const QStringList lines = notice.text.split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 2) << qPrintable(notice.text);
