@@ -1,7 +1,11 @@
 #include "app/main_window.h"
+#include "app/qt_user_dialogs.h"
 #include "tessaly_config.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 
@@ -14,6 +18,14 @@ void preferXWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// Qt's own dialogs and buttons speak the tool's language too.
+void loadQtTranslation(QApplication &app, QTranslator &translator)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+        app.installTranslator(&translator);
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -22,7 +34,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(tessaly::VersionText));
-    MainWindow window;
+    QTranslator translator;
+    loadQtTranslation(app, translator);
+    QtUserDialogs dialogs;
+    MainWindow window(dialogs);
     window.show();
     return app.exec();
 }

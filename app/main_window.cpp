@@ -9,17 +9,18 @@
 #include "app/twips.h"
 #include "app/window_mover.h"
 #include "app/window_skin.h"
+#include "app/workspace_painter.h"
 #include "app/workspace_view.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace {
-
-constexpr int HelpTool = 6;
 
 // Wayland lets no client place its window and takes a shape only as the
 // input region; there the outside of the skin is drawn transparent instead.
@@ -35,12 +36,15 @@ PictureButton *picture(Artwork::Picture art, const char *name, double left, doub
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_translucent(waylandOnly()),
       m_mover(new WindowMover(this)),
       m_toolStrip(new ToolStrip(this)),
-      m_workspace(new WorkspaceView(this))
+      m_workspace(new WorkspaceView(this)),
+      m_pictureDialogs(dialogs, this),
+      m_commands(m_model, m_pictureDialogs, dialogs, this),
+      m_save(m_pictureDialogs, dialogs)
 {
     setObjectName(QStringLiteral("mainfrm"));
     setWindowTitle(QStringLiteral("Tessaly - Quorvane组件"));
@@ -54,10 +58,8 @@ MainWindow::MainWindow(QWidget *parent)
     buildTitleArea();
     m_toolStrip->move(twips::toPixels(140), twips::toPixels(500));
     m_workspace->move(twips::toPixels(90), twips::toPixels(960));
-    connect(m_toolStrip, &ToolStrip::toolClicked, this, [this](int index) {
-        if (index == HelpTool)
-            AboutBox::showModal(this);
-    });
+    connectWorkspace();
+    connectSave();
     // The see-through outline: the window's shape is the skin's opaque part,
     // so the desktop shows through and the pointer passes through with or
     // without a compositor. Where the shape is only an input region, the
@@ -80,6 +82,79 @@ void MainWindow::buildTitleArea()
             &QWidget::showMinimized);
     connect(picture(Artwork::Picture::Close, "Image2", 6960, 75, this), &PictureButton::clicked, this,
             &QWidget::close);
+}
+
+void MainWindow::connectWorkspace()
+{
+    connect(m_toolStrip, &ToolStrip::toolClicked, &m_commands, &WorkspaceCommands::toolClicked);
+    connect(&m_commands, &WorkspaceCommands::changed, this, &MainWindow::showPicture);
+    connect(&m_commands, &WorkspaceCommands::aboutRequested, this, [this] { AboutBox::showModal(this); });
+    m_workspace->setPicturePainter([this](QPainter &painter) {
+        WorkspacePainter::paint(painter, m_commands.picture(), m_model.pictureRect());
+    });
+    connect(m_workspace, &WorkspaceView::pressed, this, [this](Qt::MouseButton button, QPointF at) {
+        m_model.workspacePress(button, at);
+        showPointer(at);
+    });
+    connect(m_workspace, &WorkspaceView::moved, this, [this](Qt::MouseButtons, QPointF at) {
+        if (m_model.workspaceMove(at))
+            m_workspace->update();
+        showPointer(at);
+    });
+    connect(m_workspace, &WorkspaceView::released, this, [this](Qt::MouseButton button, QPointF at) {
+        m_model.workspaceRelease(button, QGuiApplication::mouseButtons());
+        showPointer(at);
+    });
+}
+
+// While the encoder lets window events run, the tools are ignored and a
+// close waits; the window and the picture stay valid until it is done.
+void MainWindow::connectSave()
+{
+    connect(&m_commands, &WorkspaceCommands::saveRequested, this,
+            [this] { m_save.run(this, m_commands.picture(), m_model.pictureRect()); });
+    connect(&m_save, &SaveCommand::started, this, [this] {
+        m_commands.setBusy(true);
+        setSaveInProgress(true);
+    });
+    connect(&m_save, &SaveCommand::finished, this, [this] {
+        m_commands.setBusy(false);
+        setSaveInProgress(false);
+    });
+    m_save.setClosingQuery([this] { return m_closePending; });
+}
+
+void MainWindow::showPicture()
+{
+    m_toolStrip->setMoveMode(m_model.moveMode());
+    m_workspace->update();
+}
+
+void MainWindow::showPointer(QPointF workspacePixel)
+{
+    switch (m_model.pointerAt(workspacePixel)) {
+    case WorkspaceModel::Pointer::Default: m_workspace->unsetCursor(); break;
+    case WorkspaceModel::Pointer::OpenHand: m_workspace->setCursor(Artwork::openHandCursor()); break;
+    case WorkspaceModel::Pointer::GrabbingHand: m_workspace->setCursor(Artwork::grabbingHandCursor()); break;
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    // The window's own handle sees each key once, before the focused
+    // element; an application-wide filter would see keys passed on twice.
+    if (!m_keyPreview && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        m_keyPreview = true;
+    }
+    QWidget::showEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_model.keyPress(static_cast<QKeyEvent *>(event)->key()))
+        m_workspace->update();
+    return QWidget::eventFilter(watched, event);  // the key goes on as usual
 }
 
 void MainWindow::paintEvent(QPaintEvent *)

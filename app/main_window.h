@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/picture_dialogs.h"
+#include "app/save_command.h"
+#include "app/workspace_commands.h"
+#include "app/workspace_model.h"
+
 #include <QImage>
 #include <QWidget>
 
-class QLabel;
 class PictureButton;
 class ToolStrip;
+class UserDialogs;
 class WindowMover;
 class WorkspaceView;
 
@@ -15,6 +20,10 @@ class WorkspaceView;
 // a picture's pixels are never see-through). On the skin: the title area
 // (title icon and text, both drag handles; minimise and close pictures), the
 // tool strip PTool and the workspace PRoot.
+//
+// The window is a thin shell: the workspace model holds the picture's place,
+// the commands act on it, the view paints it; the window forwards the tool
+// strip, the pointer and the arrow keys to them.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -23,10 +32,14 @@ public:
     // Where the window opens on the screen, logical pixels.
     static constexpr QPoint StartPosition{141, 146};
 
-    explicit MainWindow(QWidget *parent = nullptr);
+    // dialogs: where every file dialog and notice of the window goes.
+    explicit MainWindow(UserDialogs &dialogs, QWidget *parent = nullptr);
 
     ToolStrip *toolStrip() const { return m_toolStrip; }
     WorkspaceView *workspace() const { return m_workspace; }
+    const WorkspaceModel &model() const { return m_model; }
+    WorkspaceCommands &commands() { return m_commands; }
+    const SaveCommand &saveCommand() const { return m_save; }
 
     // While a save is under way a close request waits: the window and what
     // the encoder reads stay valid. When the save ends, a waiting close runs.
@@ -41,15 +54,27 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Key preview: the arrow keys move the picture wherever the focus is.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildTitleArea();
+    void connectWorkspace();
+    void connectSave();
+    void showPicture();
+    void showPointer(QPointF workspacePixel);
 
     QImage m_skin;  // drawn for the device pixel ratio last painted at
     bool m_translucent = false;  // Wayland alone: the outside is drawn transparent
     WindowMover *m_mover;
     ToolStrip *m_toolStrip;
     WorkspaceView *m_workspace;
+    WorkspaceModel m_model;
+    PictureDialogs m_pictureDialogs;
+    WorkspaceCommands m_commands;
+    SaveCommand m_save;
+    bool m_keyPreview = false;
     bool m_saveInProgress = false;
     bool m_closePending = false;
 };

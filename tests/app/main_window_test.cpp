@@ -2,6 +2,7 @@
 #include "app/tool_button.h"
 #include "app/tool_strip.h"
 #include "app/window_skin.h"
+#include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,7 +30,8 @@ protected:
 
     ToolButton *tool(int index) const { return window.toolStrip()->button(index); }
 
-    MainWindow window;
+    ScriptedDialogs dialogs;
+    MainWindow window{dialogs};
 };
 
 TEST_F(MainWindowTest, WindowOpensBorderlessAtItsPlace)
@@ -101,6 +103,7 @@ TEST_F(MainWindowTest, PressLookLastsWhileAnyButtonIsDown)
 TEST_F(MainWindowTest, MoveToolBorderShowsTheModeOnly)
 {
     ToolButton *move = tool(ToolStrip::MoveTool);
+    dialogs.cancel();  // the click meets the guard: no picture yet
     QTest::mousePress(move, Qt::LeftButton);
     EXPECT_FALSE(move->borderShown());
     QTest::mouseRelease(move, Qt::LeftButton);
@@ -115,6 +118,7 @@ TEST_F(MainWindowTest, MoveToolBorderShowsTheModeOnly)
 TEST_F(MainWindowTest, OnlyALeftPressAndReleaseOnTheButtonClicks)
 {
     QSignalSpy clicks(window.toolStrip(), &ToolStrip::toolClicked);
+    dialogs.cancel();  // the one click meets the guard: no picture yet
     const struct {
         Qt::MouseButton button;
         QPoint releaseAt;

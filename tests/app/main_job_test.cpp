@@ -1,0 +1,113 @@
+#include "app/export_job.h"
+#include "app/main_window.h"
+#include "app/tool_button.h"
+#include "app/tool_strip.h"
+#include "app/workspace_view.h"
+#include "support/scripted_dialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage photo(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x * y) & 0xFF));
+    return image;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The main job through the window as a person does it: tool clicks, a
+// mouse drag on the picture, arrow keys wherever the focus is.
+class MainJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        input = dir.filePath("照片 1.bmp");
+        ASSERT_TRUE(photo(640, 480).save(input));
+    }
+
+    void click(int tool) { QTest::mouseClick(window.toolStrip()->button(tool), Qt::LeftButton); }
+
+    // A drag in one movement, positions in the workspace's inner pixels.
+    void drag(QPoint from, QPoint to)
+    {
+        const QPoint inner = window.workspace()->contentsRect().topLeft();
+        QTest::mousePress(window.workspace(), Qt::LeftButton, {}, from + inner);
+        QTest::mouseMove(window.workspace(), to + inner);
+        QTest::mouseRelease(window.workspace(), Qt::LeftButton, {}, to + inner);
+    }
+
+    void key(Qt::Key key) { QTest::keyClick(window.windowHandle(), key); }
+
+    QTemporaryDir dir;
+    QString input;
+    ScriptedDialogs dialogs;
+    MainWindow window{dialogs};
+};
+
+TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
+{
+    dialogs.choose(input).choose(dir.filePath("window.gif"));
+    click(WorkspaceCommands::OpenTool);
+    click(WorkspaceCommands::ZoomInTool);
+    click(WorkspaceCommands::ZoomInTool);
+    drag({240, 210}, {200, 230});
+    key(Qt::Key_Left);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    click(WorkspaceCommands::SaveTool);
+
+    ASSERT_EQ(dialogs.notices().size(), 1u);
+    EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("已完成"));
+    EXPECT_EQ(window.model().PicScale(), 1.5f);
+
+    const QString exported = dir.filePath("export.gif");
+    QTextStream out(stdout), err(stderr);
+    ASSERT_EQ(ExportJob::execute({"--zoom", "2", "--move", "-40,20", "--nudge", "-1,-2", input, exported}, out, err),
+              0);
+    const QByteArray written = contents(dir.filePath("window.gif"));
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written, contents(exported));
+}
+
+TEST_F(MainJobTest, ArrowKeysMoveThePictureWhereverTheFocusIsAndOnlyOnce)
+{
+    dialogs.choose(input);
+    click(WorkspaceCommands::OpenTool);
+    const float left = window.model().left();
+    window.toolStrip()->button(WorkspaceCommands::ZoomInTool)->setFocus();
+    key(Qt::Key_Right);
+    EXPECT_EQ(window.model().left(), left + 50);
+}
+
+TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
+{
+    dialogs.choose(input);
+    click(WorkspaceCommands::OpenTool);
+    // At factor 1 the 640 x 480 picture overhangs the workspace, so (2, 2)
+    // lies on it; at factor 0.5 it no longer does.
+    const QRectF before = window.model().pictureRect();
+    drag({2, 2}, {100, 100});
+    EXPECT_NE(window.model().pictureRect(), before);
+
+    click(WorkspaceCommands::ZoomOutTool);
+    click(WorkspaceCommands::ZoomOutTool);
+    const QRectF small = window.model().pictureRect();
+    drag({2, 2}, {100, 100});
+    EXPECT_EQ(window.model().pictureRect(), small);
+}
+
+}  // namespace
