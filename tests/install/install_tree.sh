@@ -1,0 +1,79 @@
+#!/bin/bash
+# install_tree.sh BUILD_DIR APP_ID VERSION: installs the build into a fresh
+# prefix, checks the tree holds exactly the expected files, that the desktop
+# files agree with each other and with the icons, and that the installed tool
+# starts and keeps running.
+set -euo pipefail
+build=$1 id=$2 version=$3
+
+prefix=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+share=share
+expected=$(sort <<EOT
+bin/tessaly
+bin/tessaly-export
+$share/applications/$id.desktop
+$share/icons/hicolor/128x128/apps/$id.png
+$share/icons/hicolor/256x256/apps/$id.png
+$share/icons/hicolor/48x48/apps/$id.png
+$share/icons/hicolor/64x64/apps/$id.png
+$share/icons/hicolor/scalable/apps/$id.svg
+$share/metainfo/$id.metainfo.xml
+EOT
+)
+actual=$(cd "$prefix" && find . -type f -printf '%P\n' | sort)
+if [ "$actual" != "$expected" ]; then
+  diff <(echo "$expected") <(echo "$actual") || true
+  fail "the installed files differ from the expected ones (< expected, > installed)"
+fi
+
+for program in tessaly tessaly-export; do
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
+
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+for side in 48 64 128 256; do
+  png=$prefix/$share/icons/hicolor/${side}x$side/apps/$id.png
+  [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is no PNG"
+  size=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
+  [ "$size" = "${side}x$side" ] || fail "$png is $size, not ${side}x$side"
+done
+
+entry=$prefix/$share/applications/$id.desktop
+for line in "Name=Tessaly" "Icon=$id" "Exec=tessaly %f" "Categories=Graphics;RasterGraphics;" \
+            "MimeType=image/bmp;image/jpeg;image/gif;"; do
+  grep -qxF "$line" "$entry" || fail "the desktop entry lacks '$line'"
+done
+grep -q '^Name\[zh_CN\]=' "$entry" || fail "the desktop entry has no Chinese name"
+
+metainfo=$prefix/$share/metainfo/$id.metainfo.xml
+grep -qF "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "the metainfo does not launch $id.desktop"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+
+# The installed tool, not the build's: it must find everything it needs on
+# the system. Still running after two seconds means it got past start-up.
+log=$prefix/tessaly.log
+QT_QPA_PLATFORM=offscreen "$prefix/bin/tessaly" >"$log" 2>&1 &
+pid=$!
+sleep 2
+if ! kill -0 "$pid" 2>/dev/null; then
+  wait "$pid" && status=0 || status=$?
+  pid=
+  cat "$log"
+  fail "the installed tessaly ended during start-up (exit status $status)"
+fi
+echo "installed tree complete; tessaly running after 2 s"
