@@ -33,7 +33,7 @@ void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictu
     const GifResult result = write(m_crop, picture, pictureTwips, path);
     if (!result.isWritten())
         m_userDialogs.notice(owner, QStringLiteral("提示"),
-                             QStringLiteral("图片未能生成：") + path + QLatin1Char('\n') + result.error);
+                             QStringLiteral("图片未能生成：") + path + QLatin1Char('\n') + result.reason);
     else if (!m_closing || !m_closing())
         m_userDialogs.notice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。"));
     m_running = false;

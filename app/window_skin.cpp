@@ -1,5 +1,7 @@
 #include "app/window_skin.h"
 
+#include "app/colours.h"
+
 #include <QBitmap>
 #include <QColor>
 #include <array>
@@ -20,7 +22,6 @@ constexpr QRgb TitleTop = qRgb(215, 240, 252);
 constexpr QRgb ToolBand = qRgb(234, 248, 211);
 constexpr QRgb Frame = qRgb(231, 246, 218);
 constexpr QRgb FrameLine = qRgb(233, 248, 212);
-constexpr QRgb WorkspaceColour = qRgb(220, 237, 246);
 
 constexpr int TitleLastRow = 28;
 constexpr int TitleWhiteRow = 20;  // the shading reaches white here
@@ -70,7 +71,7 @@ QRgb fill(int x, int y)
     if (y <= ToolLastRow)
         return ToolBand;
     if (Field.contains(x, y))
-        return WorkspaceColour;
+        return colours::WorkspaceColour.rgb();
     return onFrameLine(x, y) ? FrameLine : Frame;
 }
 

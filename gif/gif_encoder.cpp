@@ -18,7 +18,7 @@ constexpr int RowsPerProgress = 10;
 
 GifResult failure(const QString &path, const QString &reason)
 {
-    return GifResult::failed(QStringLiteral("“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
+    return GifResult::failed(QStringLiteral("“%1”：%2").arg(QDir::toNativeSeparators(path), reason), reason);
 }
 
 // Qt names a full disk (a resource error) only when a write stores nothing

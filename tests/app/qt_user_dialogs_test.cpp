@@ -18,16 +18,6 @@
 
 namespace {
 
-// Qt's file dialog writes its history to QtProject.conf under the user's
-// config folder; keep it away from the real one. Set before main() runs,
-// because Qt reads the folder once.
-const QTemporaryDir &configHome()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-const bool ConfigRedirected = qputenv("XDG_CONFIG_HOME", configHome().path().toLocal8Bit());
-
 // Acts on the modal windows as they come up, one step each: a step runs
 // when a modal window shows that is not the one the step before acted on
 // (a nested message box, or its dialog again once that box has gone).
