@@ -30,6 +30,14 @@ truncate_half() {  # truncate_half FILE: keeps the first half of its bytes
     head -c $((size / 2)) "$1" >"$1.part" && mv "$1.part" "$1"
 }
 
+# The photo of the end-to-end test: smooth colours, a dark square that must
+# stay opaque in the face, nothing symmetric.
+magick -size 640x480 gradient:'rgb(250,160,30)-rgb(120,20,140)' \
+    -fill 'rgb(20,160,60)' -draw 'circle 300,250 300,120' \
+    -fill 'rgb(0,0,0)' -draw 'rectangle 250,200 330,290' \
+    -fill 'rgb(240,240,210)' -draw 'polygon 420,60 600,140 470,220' \
+    -seed 5 -attenuate 0.1 +noise Gaussian -quality 80 JPEG:../e2e_photo.jpg
+
 # Pictures that open.
 scene 40 30 -type bilevel -compress none BMP3:bmp1.bmp
 scene 40 30 -colors 16 -type palette -compress none BMP3:bmp4.bmp

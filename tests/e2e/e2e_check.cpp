@@ -1,0 +1,121 @@
+// The checks of the end-to-end test that a shell cannot make by itself:
+//   tessaly-e2e-check desktop PNG R G B    writes a one-colour desktop picture
+//   tessaly-e2e-check skin SHOT X Y R G B  the window at (X, Y) lets the
+//                                          desktop colour show through its
+//                                          rounded corners and its right and
+//                                          bottom strips, and nowhere else
+//   tessaly-e2e-check face GIF             giflib reads a 216 x 216 clock face:
+//                                          transparent outside the circle,
+//                                          opaque inside it
+// Exit 0 when the check holds; otherwise a line on stderr says what failed.
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPoint>
+#include <QStringList>
+#include <gif_lib.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+int fail(const QString &what)
+{
+    std::fprintf(stderr, "e2e check: %s\n", qPrintable(what));
+    return 1;
+}
+
+int writeDesktop(const QStringList &args)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(qRgb(args[3].toInt(), args[4].toInt(), args[5].toInt()));
+    return image.save(args[2], "PNG") ? 0 : fail("cannot write " + args[2]);
+}
+
+// The main window is 502 x 502; its skin is 496 x 498 with rounded corners,
+// the 6-pixel strip at the right and the 4-pixel strip at the bottom are cut
+// away.
+int checkSkin(const QStringList &args)
+{
+    const QImage shot(args[2]);
+    if (shot.isNull())
+        return fail("cannot read " + args[2]);
+    const QPoint window(args[3].toInt(), args[4].toInt());
+    const QRgb desktop = qRgb(args[5].toInt(), args[6].toInt(), args[7].toInt());
+
+    const std::vector<QPoint> through = {
+        {0, 0}, {501, 0}, {0, 501}, {501, 501},  // the corners
+        {495, 0}, {0, 497},                      // the skin's own corners
+        {496, 250}, {499, 40}, {501, 460},       // the right strip
+        {250, 498}, {40, 500}, {460, 501},       // the bottom strip
+    };
+    const std::vector<QPoint> covered = {
+        {250, 15}, {40, 45}, {250, 45},  // title area, tool strip
+        {10, 70}, {480, 480},            // the workspace
+        {250, 3}, {3, 250}, {493, 250}, {250, 495},  // near the skin's edges
+    };
+    for (const QPoint &p : through) {
+        const QRgb got = shot.pixel(window + p);
+        if ((got & RGB_MASK) != (desktop & RGB_MASK))
+            return fail(QStringLiteral("the desktop does not show at (%1, %2) of the window: %3")
+                            .arg(p.x()).arg(p.y()).arg(QColor(got).name()));
+    }
+    for (const QPoint &p : covered) {
+        const QRgb got = shot.pixel(window + p);
+        if ((got & RGB_MASK) == (desktop & RGB_MASK))
+            return fail(QStringLiteral("the desktop shows through at (%1, %2) of the window").arg(p.x()).arg(p.y()));
+    }
+    return 0;
+}
+
+int checkFace(const QStringList &args)
+{
+    int error = 0;
+    GifFileType *gif = DGifOpenFileName(qPrintable(args[2]), &error);
+    if (!gif)
+        return fail("giflib cannot open " + args[2] + ": " + GifErrorString(error));
+    struct Closer {
+        GifFileType *gif;
+        ~Closer() { DGifCloseFile(gif, nullptr); }
+    } closer{gif};
+    if (DGifSlurp(gif) != GIF_OK)
+        return fail("giflib cannot decode " + args[2] + ": " + GifErrorString(gif->Error));
+    if (gif->SWidth != 216 || gif->SHeight != 216 || gif->ImageCount != 1)
+        return fail(QStringLiteral("not one 216 x 216 picture: %1 x %2, %3 images")
+                        .arg(gif->SWidth).arg(gif->SHeight).arg(gif->ImageCount));
+    GraphicsControlBlock control;
+    if (DGifSavedExtensionToGCB(gif, 0, &control) != GIF_OK || control.TransparentColor < 0)
+        return fail("no transparent colour");
+    const GifByteType *pixels = gif->SavedImages[0].RasterBits;
+    for (int y = 0; y < 216; ++y) {
+        for (int x = 0; x < 216; ++x) {
+            // Distance from the centre of the square, in pixels; the rim
+            // itself may go either way.
+            const double dx = x + 0.5 - 108, dy = y + 0.5 - 108;
+            const double r2 = dx * dx + dy * dy;
+            const bool transparent = pixels[y * 216 + x] == control.TransparentColor;
+            if (r2 > 109.0 * 109.0 && !transparent)
+                return fail(QStringLiteral("opaque outside the circle at (%1, %2)").arg(x).arg(y));
+            if (r2 < 106.0 * 106.0 && transparent)
+                return fail(QStringLiteral("transparent inside the circle at (%1, %2)").arg(x).arg(y));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString command = args.value(1);
+    if (command == "desktop" && args.size() == 6)
+        return writeDesktop(args);
+    if (command == "skin" && args.size() == 8)
+        return checkSkin(args);
+    if (command == "face" && args.size() == 3)
+        return checkFace(args);
+    return fail("usage: desktop PNG R G B | skin SHOT X Y R G B | face GIF");
+}

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Drives Tessaly on a real X server (Xvfb, under openbox) as a person would:
+# opens a photo through the open dialog, zooms in twice, drags the picture,
+# nudges it with the arrow keys, saves through the save dialog typing a
+# Chinese name without the extension, answers the completion message, drags
+# the window by its title and closes it. Then checks the file with giflib,
+# compares it byte for byte with tessaly-export given the same steps, and
+# checks in screenshots that the desktop shows through the window's rounded
+# corners and its right and bottom strips.
+#
+#   run_e2e.sh TESSALY TESSALY_EXPORT E2E_CHECK PHOTO
+set -euo pipefail
+tessaly=$(realpath "$1") export_tool=$(realpath "$2") check=$(realpath "$3") photo=$(realpath "$4")
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e: $*" >&2
+    # Set E2E_KEEP to a folder to keep the screen as it was.
+    [ -n "${E2E_KEEP:-}" ] && import -window root "$E2E_KEEP/failure.png" && cp "$work"/*.png "$E2E_KEEP/" 2>/dev/null
+    for log in "$work"/*.log; do
+        [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; } >&2
+    done
+    exit 1
+}
+# wait_for COMMAND...: true once COMMAND succeeds, within about 10 s.
+wait_for() {
+    local i
+    for i in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# What the user does, and what tessaly-export is told for the same steps.
+zoom_steps=2
+drag_x=30 drag_y=-18     # whole pixels, one drag
+nudge_x=3 nudge_y=-1     # arrow-key presses: Right x3, Up x1
+face_name="钟面 测试"      # typed without the extension
+desktop_rgb=(0 128 255)
+
+# --- The X server, its desktop colour and the window manager.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/out"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+"$check" desktop "$work/desktop.png" "${desktop_rgb[@]}"
+display -window root "$work/desktop.png" 2>"$work/display.log" || true  # sets the root picture and leaves
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for wm_running || fail "openbox did not start"
+
+screenshot() { import -window root "$1"; }
+click_at() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
+# drag_by X Y DX DY: a left-button drag in small steps, as a hand moves.
+drag_by() {
+    local i steps=6
+    xdotool mousemove "$1" "$2" mousedown 1
+    sleep 0.1
+    for ((i = 1; i <= steps; i++)); do
+        xdotool mousemove $(($1 + $3 * i / steps)) $(($2 + $4 * i / steps))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.3
+}
+active_name() { xdotool getwindowname "$(xdotool getactivewindow)"; }
+active_is() { [ "$(active_name)" = "$1" ]; }
+window_gone() { ! xdotool search --all --onlyvisible --pid "$app" --name "^$1\$" >/dev/null; }
+
+# --- Tessaly.
+"$tessaly" >"$work/tessaly.log" 2>&1 &
+app=$!
+pids+=($app)
+find_main() { main=$(xdotool search --all --onlyvisible --pid "$app" --name '^Tessaly' | head -n 1) && [ -n "$main" ]; }
+wait_for find_main || fail "the main window did not appear"
+geometry() { eval "$(xdotool getwindowgeometry --shell "$main")"; }
+geometry
+[ "$X,$Y,$WIDTH,$HEIGHT" = "141,146,502,502" ] || fail "main window at $X,$Y size ${WIDTH}x$HEIGHT, not 141,146 502x502"
+sleep 0.5
+screenshot "$work/start.png"
+"$check" skin "$work/start.png" "$X" "$Y" "${desktop_rgb[@]}" || fail "the window's shape at start"
+
+# Open: the open tool, then the path typed into the dialog's name box.
+click_at $((X + 17)) $((Y + 45))
+wait_for active_is "载入图片文件" || fail "no open dialog (active: $(active_name))"
+sleep 0.5
+xdotool type --delay 30 "$photo"
+xdotool key Return
+wait_for window_gone "载入图片文件" || fail "the open dialog did not close"
+sleep 0.3
+
+# Zoom in twice, drag the picture by the circle's centre, nudge it.
+for ((i = 0; i < zoom_steps; i++)); do click_at $((X + 97)) $((Y + 45)); done
+drag_by $((X + 250)) $((Y + 280)) "$drag_x" "$drag_y"
+xdotool key --delay 100 Right Right Right Up
+sleep 0.3
+
+# Save: the save tool, the folder typed quickly, the Chinese name slowly
+# (xdotool drops such characters at short delays), no extension.
+click_at $((X + 49)) $((Y + 45))
+wait_for active_is "保存为 Quorvane-时钟背景图片格式" || fail "no save dialog (active: $(active_name))"
+sleep 0.5
+xdotool type --delay 30 "$work/out/"
+xdotool type --delay 150 "$face_name"
+xdotool key Return
+wait_for active_is "已完成" || fail "no completion message (active: $(active_name))"
+sleep 0.3
+xdotool key Return
+wait_for window_gone "已完成" || fail "the completion message did not close"
+
+face="$work/out/$face_name.gif"
+[ -f "$face" ] || fail "no file $face; the folder holds: $(ls -A "$work/out")"
+"$check" face "$face" || fail "the saved face"
+"$export_tool" --zoom "$zoom_steps" --move "$drag_x,$drag_y" --nudge "$nudge_x,$nudge_y" "$photo" "$work/expected.gif" ||
+    fail "tessaly-export failed"
+cmp "$face" "$work/expected.gif" || fail "the window's file differs from tessaly-export's"
+
+# Drag the window by its title: it follows, and keeps its shape.
+drag_by $((X + 250)) $((Y + 15)) 100 50
+moved() { geometry; [ "$X,$Y" = "241,196" ]; }
+wait_for moved || fail "dragging the title moved the window to $X,$Y, not 241,196"
+screenshot "$work/moved.png"
+"$check" skin "$work/moved.png" "$X" "$Y" "${desktop_rgb[@]}" || fail "the window's shape after the move"
+
+# The close button ends the program.
+click_at $((X + 474)) $((Y + 15))
+app_ended() { ! kill -0 "$app" 2>/dev/null; }
+wait_for app_ended || fail "the close button did not end the program"
+wait "$app" || fail "tessaly exited with status $?"
+echo "e2e: all steps passed"
