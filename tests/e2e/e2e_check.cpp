@@ -44,6 +44,9 @@ int checkSkin(const QStringList &args)
     const QPoint window(args[3].toInt(), args[4].toInt());
     const QRgb desktop = qRgb(args[5].toInt(), args[6].toInt(), args[7].toInt());
 
+    if ((shot.pixel(0, 0) & RGB_MASK) != (desktop & RGB_MASK))
+        return fail("the screen's corner does not show the desktop colour: it was not set");
+
     const std::vector<QPoint> through = {
         {0, 0}, {501, 0}, {0, 501}, {501, 501},  // the corners
         {495, 0}, {0, 497},                      // the skin's own corners

@@ -61,7 +61,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 "$check" desktop "$work/desktop.png" "${desktop_rgb[@]}"
-display -window root "$work/desktop.png" 2>"$work/display.log" || true  # sets the root picture and leaves
+# ImageMagick's display sets the root window's picture and leaves.
+timeout 10 display -window root "$work/desktop.png" 2>"$work/display.log" || true
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
@@ -135,9 +136,10 @@ face="$work/out/$face_name.gif"
 cmp "$face" "$work/expected.gif" || fail "the window's file differs from tessaly-export's"
 
 # Drag the window by its title: it follows, and keeps its shape.
+to="$((X + 100)),$((Y + 50))"
 drag_by $((X + 250)) $((Y + 15)) 100 50
-moved() { geometry; [ "$X,$Y" = "241,196" ]; }
-wait_for moved || fail "dragging the title moved the window to $X,$Y, not 241,196"
+moved() { geometry; [ "$X,$Y" = "$to" ]; }
+wait_for moved || fail "dragging the title moved the window to $X,$Y, not $to"
 screenshot "$work/moved.png"
 "$check" skin "$work/moved.png" "$X" "$Y" "${desktop_rgb[@]}" || fail "the window's shape after the move"
 
