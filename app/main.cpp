@@ -3,9 +3,14 @@
 #include "tessaly_config.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -26,6 +31,28 @@ void loadQtTranslation(QApplication &app, QTranslator &translator)
         app.installTranslator(&translator);
 }
 
+// tessaly [PICTURE]: a file manager's "Open with" names the picture. The
+// parser answers --help and --version itself and ends the program on a
+// wrong command line.
+std::optional<QString> pictureArgument(const QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("把照片裁成 Quorvane 时钟的圆形背景图片"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("picture"), QStringLiteral("要载入的图片文件（BMP、JPEG 或 GIF）"),
+                                 QStringLiteral("[picture]"));
+    parser.process(app);
+    const QStringList pictures = parser.positionalArguments();
+    if (pictures.size() > 1) {
+        fputs(qPrintable(QStringLiteral("tessaly: 一次只能载入一个图片文件\n") + parser.helpText()), stderr);
+        std::exit(2);
+    }
+    if (pictures.isEmpty())
+        return std::nullopt;
+    return pictures.front();
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -34,10 +61,17 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(tessaly::VersionText));
+    // Wayland finds the window's icon through the desktop entry of this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(tessaly::DesktopId));
+    const std::optional<QString> picture = pictureArgument(app);
     QTranslator translator;
     loadQtTranslation(app, translator);
     QtUserDialogs dialogs;
     MainWindow window(dialogs);
     window.show();
+    // Opened from the running event loop, so that a notice for an unreadable
+    // file comes over the shown window.
+    if (picture)
+        QTimer::singleShot(0, &window, [&window, path = *picture] { window.openPicture(path); });
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "app/arial_font.h"
 #include "app/artwork.h"
 #include "app/colours.h"
+#include "app/dropped_picture.h"
 #include "app/picture_button.h"
 #include "app/tool_strip.h"
 #include "app/twips.h"
@@ -13,12 +14,19 @@
 #include "app/workspace_view.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 
 namespace {
 
@@ -60,6 +68,8 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     m_workspace->move(twips::toPixels(90), twips::toPixels(960));
     connectWorkspace();
     connectSave();
+    connectShortcuts();
+    setAcceptDrops(true);
     // The see-through outline: the window's shape is the skin's opaque part,
     // so the desktop shows through and the pointer passes through with or
     // without a compositor. Where the shape is only an input region, the
@@ -78,14 +88,18 @@ void MainWindow::buildTitleArea()
     title->adjustSize();
     m_mover->addHandle(title);
 
-    connect(picture(Artwork::Picture::Minimise, "Image1", 6600, 75, this), &PictureButton::clicked, this,
-            &QWidget::showMinimized);
-    connect(picture(Artwork::Picture::Close, "Image2", 6960, 75, this), &PictureButton::clicked, this,
-            &QWidget::close);
+    // The two faces carry no tool tip; screen readers still name them.
+    PictureButton *minimise = picture(Artwork::Picture::Minimise, "Image1", 6600, 75, this);
+    minimise->setAccessibleName(QStringLiteral("最小化"));
+    connect(minimise, &PictureButton::clicked, this, &QWidget::showMinimized);
+    PictureButton *close = picture(Artwork::Picture::Close, "Image2", 6960, 75, this);
+    close->setAccessibleName(QStringLiteral("关闭"));
+    connect(close, &PictureButton::clicked, this, &QWidget::close);
 }
 
 void MainWindow::connectWorkspace()
 {
+    m_workspace->installEventFilter(this);
     connect(m_toolStrip, &ToolStrip::toolClicked, &m_commands, &WorkspaceCommands::toolClicked);
     connect(&m_commands, &WorkspaceCommands::changed, this, &MainWindow::showPicture);
     connect(&m_commands, &WorkspaceCommands::aboutRequested, this, [this] { AboutBox::showModal(this); });
@@ -124,6 +138,71 @@ void MainWindow::connectSave()
     m_save.setClosingQuery([this] { return m_closePending; });
 }
 
+// The desktop's keys for the tools: each clicks its tool, guard included.
+void MainWindow::connectShortcuts()
+{
+    using C = WorkspaceCommands;
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), C::OpenTool},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), C::SaveTool},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), C::ZoomInTool},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), C::ZoomInTool},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), C::ZoomOutTool},
+        {QKeySequence(Qt::Key_F1), C::HelpTool},
+    };
+    for (const auto &[sequence, tool] : keys)
+        connect(new QShortcut(sequence, this), &QShortcut::activated, &m_commands,
+                [this, tool = tool] { m_commands.toolClicked(tool); });
+}
+
+bool MainWindow::openPicture(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!m_commands.openFile(absolute))
+        return false;
+    m_pictureDialogs.useFolderOf(absolute);
+    return true;
+}
+
+// Copy, never move: the file manager must keep its file.
+std::optional<QString> MainWindow::acceptDrop(QDropEvent *event) const
+{
+    std::optional<QString> path;
+    if (!m_commands.busy() && (event->possibleActions() & Qt::CopyAction))
+        path = DroppedPicture::path(*event->mimeData());
+    if (!path) {
+        event->ignore();
+        return std::nullopt;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return path;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event) { acceptDrop(event); }
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event) { acceptDrop(event); }
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    // Opened once the drop has ended: a notice for an unreadable file must
+    // not hold the file manager's drag open.
+    if (const std::optional<QString> path = acceptDrop(event))
+        QTimer::singleShot(0, this, [this, path = *path] { openPicture(path); });
+}
+
+// Whole notches zoom by the tools' quarter steps. Before any picture the
+// wheel does nothing: the guard's notice is for the buttons.
+void MainWindow::zoomByWheel(int angleDelta)
+{
+    if (!m_model.PicLoaded())
+        return;
+    const int notches = m_wheel.add(angleDelta);
+    const int tool = notches > 0 ? WorkspaceCommands::ZoomInTool : WorkspaceCommands::ZoomOutTool;
+    for (int step = std::abs(notches); step > 0; --step)
+        m_commands.toolClicked(tool);
+}
+
 void MainWindow::showPicture()
 {
     m_toolStrip->setMoveMode(m_model.moveMode());
@@ -152,6 +231,12 @@ void MainWindow::showEvent(QShowEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_workspace) {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        zoomByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && m_model.keyPress(static_cast<QKeyEvent *>(event)->key()))
         m_workspace->update();
     return QWidget::eventFilter(watched, event);  // the key goes on as usual

@@ -2,11 +2,13 @@
 
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
+#include "app/wheel_zoom.h"
 #include "app/workspace_commands.h"
 #include "app/workspace_model.h"
 
 #include <QImage>
 #include <QWidget>
+#include <optional>
 
 class PictureButton;
 class ToolStrip;
@@ -23,7 +25,8 @@ class WorkspaceView;
 //
 // The window is a thin shell: the workspace model holds the picture's place,
 // the commands act on it, the view paints it; the window forwards the tool
-// strip, the pointer and the arrow keys to them.
+// strip, the pointer, the arrow keys, the wheel, the shortcuts and dropped
+// files to them.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -40,6 +43,13 @@ public:
     const WorkspaceModel &model() const { return m_model; }
     WorkspaceCommands &commands() { return m_commands; }
     const SaveCommand &saveCommand() const { return m_save; }
+    const PictureDialogs &pictureDialogs() const { return m_pictureDialogs; }
+
+    // Opens a picture named from outside the dialogs (at start, by a drop)
+    // exactly as the open command does with a chosen file; later dialogs
+    // start in its folder. False when it could not be read (the user has
+    // been told) or while a save runs.
+    bool openPicture(const QString &path);
 
     // While a save is under way a close request waits: the window and what
     // the encoder reads stay valid. When the save ends, a waiting close runs.
@@ -56,12 +66,22 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Key preview: the arrow keys move the picture wherever the focus is.
+    // The wheel over the workspace zooms.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // One picture file dragged from a file manager is taken, anything else
+    // refused.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildTitleArea();
     void connectWorkspace();
     void connectSave();
+    void connectShortcuts();
+    // The dropped file's path when the drop is taken.
+    std::optional<QString> acceptDrop(QDropEvent *event) const;
+    void zoomByWheel(int angleDelta);
     void showPicture();
     void showPointer(QPointF workspacePixel);
 
@@ -74,6 +94,7 @@ private:
     PictureDialogs m_pictureDialogs;
     WorkspaceCommands m_commands;
     SaveCommand m_save;
+    WheelZoom m_wheel;
     bool m_keyPreview = false;
     bool m_saveInProgress = false;
     bool m_closePending = false;

@@ -1,8 +1,8 @@
 #include "app/picture_dialogs.h"
 
+#include "app/dialog_folder.h"
 #include "app/user_dialogs.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 // The filters show their description alone (the dialog hides the last
@@ -10,7 +10,7 @@
 // nothing, so the patterns are spaced; ".jpeg" joins them because cameras
 // and phones write it, and the dialog matches in any letter case.
 PictureDialogs::PictureDialogs(UserDialogs &dialogs, QWidget *owner)
-    : m_dialogs(dialogs), m_owner(owner), m_folder(QCoreApplication::applicationDirPath())
+    : m_dialogs(dialogs), m_owner(owner), m_folder(DialogFolder::initial())
 {
 }
 
@@ -40,6 +40,8 @@ bool PictureDialogs::choose(FileDialogRequest request, QString &sFileName)
     if (!chosen)
         return false;
     sFileName = *chosen;
-    m_folder = QFileInfo(sFileName).absolutePath();
+    useFolderOf(sFileName);
     return true;
 }
+
+void PictureDialogs::useFolderOf(const QString &path) { m_folder = QFileInfo(path).absolutePath(); }

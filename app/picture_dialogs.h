@@ -11,8 +11,8 @@ class QWidget;
 // leaving sFileName as it was. The path is used exactly as chosen: a Linux
 // name may itself begin or end with a blank, so nothing is trimmed.
 //
-// The first dialog starts in the program's folder, every later one in the
-// folder of the file chosen last (kept in memory only).
+// The first dialog starts in DialogFolder::initial(), every later one in the
+// folder of the file chosen or opened last (kept in memory only).
 class PictureDialogs {
 public:
     PictureDialogs(UserDialogs &dialogs, QWidget *owner);
@@ -25,6 +25,9 @@ public:
 
     // Where the next dialog starts.
     const QString &folder() const { return m_folder; }
+    // A picture opened without the dialog (dropped, named at start): the
+    // next dialog starts beside it, as if it had been chosen there.
+    void useFolderOf(const QString &path);
 
 private:
     bool choose(FileDialogRequest request, QString &sFileName);

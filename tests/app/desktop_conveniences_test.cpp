@@ -1,0 +1,207 @@
+#include "app/main_window.h"
+#include "app/tool_button.h"
+#include "app/tool_strip.h"
+#include "app/workspace_view.h"
+#include "support/scripted_dialogs.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <tuple>
+
+namespace {
+
+// What an open decides: loaded, place and size, factor, move mode (the
+// model's and the move tool's border).
+using State = std::tuple<bool, QRectF, float, bool, bool>;
+
+State stateOf(MainWindow &window)
+{
+    const WorkspaceModel &m = window.model();
+    return {m.PicLoaded(), m.pictureRect(), m.PicScale(), m.moveMode(),
+            window.toolStrip()->button(WorkspaceCommands::MoveTool)->borderShown()};
+}
+
+// The ways into the tools that the desktop adds, each checked against the
+// tool strip's own buttons.
+class DesktopConveniencesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        photo = dir.filePath("照片 1.bmp");
+        QImage image(300, 225, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(photo));
+    }
+
+    // The state the open tool and its dialog give for the photo.
+    State openedByDialog()
+    {
+        ScriptedDialogs scripted;
+        MainWindow other(scripted);
+        scripted.choose(photo);
+        QTest::mouseClick(other.toolStrip()->button(WorkspaceCommands::OpenTool), Qt::LeftButton);
+        return stateOf(other);
+    }
+
+    // The photo's place after these zoom steps of the model alone.
+    QRectF zoomedRect(std::initializer_list<bool> zoomIns)
+    {
+        WorkspaceModel model;
+        model.open({300, 225});
+        for (bool in : zoomIns)
+            in ? model.zoomIn() : model.zoomOut();
+        return model.pictureRect();
+    }
+
+    void wheel(int angleDelta)
+    {
+        const QPointF at(100, 100);
+        QWheelEvent event(at, window.workspace()->mapToGlobal(at), {}, {0, angleDelta}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.workspace(), &event);
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(window.windowHandle(), key, modifiers);
+    }
+
+    QTemporaryDir dir;
+    QString photo;
+    ScriptedDialogs dialogs;
+    MainWindow window{dialogs};
+};
+
+TEST_F(DesktopConveniencesTest, PictureNamedFromOutsideOpensAsTheDialogDoes)
+{
+    EXPECT_TRUE(window.openPicture(photo));
+    EXPECT_EQ(stateOf(window), openedByDialog());
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(window.pictureDialogs().folder(), dir.path());
+}
+
+TEST_F(DesktopConveniencesTest, UnreadablePictureFromOutsideIsReportedAndLeavesTheWorkspaceEmpty)
+{
+    const State empty = stateOf(window);
+    EXPECT_FALSE(window.openPicture(dir.filePath("no such.jpg")));
+    ASSERT_EQ(dialogs.notices().size(), 1u);
+    EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(stateOf(window), empty);
+    EXPECT_TRUE(window.commands().picture().isNull());
+}
+
+TEST_F(DesktopConveniencesTest, DroppedFileOpensAsCopyAndOtherDropsAreRefused)
+{
+    QMimeData file, text;
+    file.setUrls({QUrl::fromLocalFile(photo)});
+    text.setText(photo);
+
+    QDragEnterEvent refused({50, 50}, Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(&window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    // A file manager may propose a move; the file must stay where it is.
+    QDragEnterEvent enter({50, 50}, Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton, {});
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+
+    QDragEnterEvent moveOnly({50, 50}, Qt::MoveAction, &file, Qt::LeftButton, {});
+    QApplication::sendEvent(&window, &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+
+    QDropEvent drop({50, 50}, Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton, {});
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stateOf(window), openedByDialog());
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(DesktopConveniencesTest, WheelNotchesZoomByTheToolsSteps)
+{
+    wheel(120);
+    wheel(-240);
+    EXPECT_TRUE(dialogs.calls.empty()) << "no guard for the wheel";
+    EXPECT_FALSE(window.model().PicLoaded());
+
+    ASSERT_TRUE(window.openPicture(photo));
+    wheel(120);  // away from the user: in
+    EXPECT_EQ(window.model().pictureRect(), zoomedRect({true}));
+    wheel(40);
+    wheel(40);
+    EXPECT_EQ(window.model().PicScale(), 1.25f);
+    wheel(40);  // a notch in thirds
+    EXPECT_EQ(window.model().pictureRect(), zoomedRect({true, true}));
+    wheel(-360);  // three notches towards the user: out
+    EXPECT_EQ(window.model().pictureRect(), zoomedRect({true, true, false, false, false}));
+    EXPECT_EQ(window.model().PicScale(), 0.75f);
+}
+
+TEST_F(DesktopConveniencesTest, ShortcutsRunTheirToolsCommands)
+{
+    dialogs.choose(photo);
+    key(Qt::Key_O);
+    ASSERT_TRUE(window.model().PicLoaded());
+    // Ctrl+= is Ctrl with the plus key unshifted; the platform's key map
+    // turns Ctrl+Shift+= into Ctrl++.
+    key(Qt::Key_Equal);
+    key(Qt::Key_Plus);
+    key(Qt::Key_Minus);
+    EXPECT_EQ(window.model().pictureRect(), zoomedRect({true, true, false}));
+    EXPECT_EQ(window.model().PicScale(), 1.25f);
+
+    dialogs.cancel();
+    key(Qt::Key_S);
+    ASSERT_EQ(dialogs.files().size(), 2u);
+    EXPECT_EQ(dialogs.files()[1].request.kind, FileDialogRequest::Kind::Save);
+
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
+            modal->close();
+        }
+    });
+    key(Qt::Key_F1, Qt::NoModifier);
+    EXPECT_EQ(shown, "Aboutfrm");
+}
+
+TEST_F(DesktopConveniencesTest, ShortcutBeforeAnyPicturePassesTheGuard)
+{
+    dialogs.cancel();
+    key(Qt::Key_Equal);
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Call::Kind::Notice);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.calls[1].request.kind, FileDialogRequest::Kind::Open);
+    EXPECT_EQ(window.model().PicScale(), 0.0f);
+}
+
+TEST_F(DesktopConveniencesTest, ScreenReadersNameTheWindowAndEveryPictureButton)
+{
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), window.windowTitle());
+    for (int index : {0, 1, 2, 3, 4, 6}) {
+        ToolButton *tool = window.toolStrip()->button(index);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(tool)->text(QAccessible::Name), tool->toolTip()) << index;
+    }
+    for (const char *name : {"Image1", "Image2"}) {
+        auto *face = window.findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(face, nullptr);
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(face)->text(QAccessible::Name).isEmpty()) << name;
+    }
+}
+
+}  // namespace
