@@ -6,6 +6,8 @@ tessaly_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libjpeg-dev
   fonts-liberation2 fonts-wqy-microhei
+  # Qt's own dialogs and buttons in Chinese.
+  qt6-translations-l10n
 )
 # What only test.sh needs, passed to tessaly_install_missing there.
 tessaly_test_packages=(
@@ -13,6 +15,8 @@ tessaly_test_packages=(
   clang libclang-rt-14-dev
   # The end-to-end test: an X server, a window manager, input and screenshots.
   xvfb xauth xdotool openbox imagemagick
+  # The install tests: the desktop entry's and metainfo's validators, the .deb's dependencies.
+  desktop-file-utils appstream dpkg-dev
 )
 
 tessaly_install_missing() {
