@@ -1,6 +1,7 @@
 #include "app/picture_loader.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -58,6 +59,26 @@ protected:
         qToBigEndian<quint16>(height, bytes.data() + frame + 5);
         qToBigEndian<quint16>(width, bytes.data() + frame + 7);
         return write(name, bytes);
+    }
+
+    // A noisy 64 x 48 JPEG with its second half cut off.
+    QByteArray cutJpeg() const
+    {
+        QFile file(save("whole.jpg", busy(64, 48), "JPEG"));
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        return bytes.left(bytes.size() / 2);
+    }
+
+    // Every pixel different from its neighbours, nothing symmetric: a wrong
+    // turn, mirror, channel or rounding shows.
+    static QImage busy(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb((x * 9 + y * 3) % 256, (x * y + 40) % 256, ((x * 5) ^ (y * 7)) % 256));
+        return image;
     }
 
     static QImage filled(QImage::Format format, QColor colour)
@@ -128,6 +149,59 @@ TEST_F(PictureLoaderTest, HonoursTheExifOrientation)
     EXPECT_FALSE(isRed(2, 37));
 }
 
+// The JPEG pixels come from libjpeg-turbo directly; Qt's reader, which
+// uses the same library with the same settings, must agree to the bit.
+TEST_F(PictureLoaderTest, JpegPixelsAreThoseOfQtsReaderInEveryOrientation)
+{
+    using T = QImageIOHandler::Transformation;
+    const T orientations[] = {T::TransformationNone,     T::TransformationMirror,
+                              T::TransformationRotate180, T::TransformationFlip,
+                              T::TransformationFlipAndRotate90, T::TransformationRotate90,
+                              T::TransformationMirrorAndRotate90, T::TransformationRotate270};
+    struct Kind {
+        const char *name;
+        QImage image;
+        bool progressive;
+    };
+    const Kind kinds[] = {{"colour", busy(37, 23), false},
+                          {"grey", busy(37, 23).convertToFormat(QImage::Format_Grayscale8), false},
+                          {"progressive", busy(37, 23), true}};
+    QStringList files;
+    for (const Kind &kind : kinds)
+        for (T orientation : orientations) {
+            files << path(QStringLiteral("%1-%2.jpg").arg(QLatin1String(kind.name)).arg(int(orientation)));
+            QImageWriter writer(files.back(), "JPEG");
+            writer.setTransformation(orientation);
+            writer.setProgressiveScanWrite(kind.progressive);
+            ASSERT_TRUE(writer.write(kind.image));
+        }
+    for (const char *name : {"cmyk.jpg", "progressive.jpg", "gray.jpg", "exif_rotated.jpg"})
+        files << QStringLiteral(TESSALY_TEST_DATA "/corpus/") + QLatin1String(name);
+
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QImageReader qt(file);
+        qt.setAutoTransform(true);
+        const QImage expected = qt.read();
+        ASSERT_FALSE(expected.isNull());
+        const PictureLoadResult result = PictureLoader::load(file);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.image.format(), expected.format());
+        EXPECT_TRUE(result.image == expected);
+    }
+}
+
+TEST_F(PictureLoaderTest, PicturesHaveTheirOwnPixelsWhateverTheName)
+{
+    // Qt takes "@2x" in a name for a picture drawn at twice the density.
+    for (const char *format : {"JPEG", "BMP"}) {
+        const PictureLoadResult result = PictureLoader::load(save("photo@2x." + QString::fromLatin1(format),
+                                                                  filled(QImage::Format_RGB32, Qt::red), format));
+        ASSERT_TRUE(result.ok()) << format;
+        EXPECT_EQ(result.image.devicePixelRatio(), 1.0) << format;
+    }
+}
+
 TEST_F(PictureLoaderTest, OpensPicturesAboveQtsDefaultLimit)
 {
     // 6000 x 6000 x 4 bytes = 137 MB, over the 128 MB Qt allows by default.
@@ -148,6 +222,8 @@ TEST_F(PictureLoaderTest, UnreadableFilesNameThePathAndTheReason)
         {path("missing.jpg"), "文件不存在。"},
         {write("text.jpg", "not a picture at all"), "不是可以识别的图片格式。"},
         {write("header.jpg", fullJpeg.read(200)), "图片数据已损坏或不完整。"},
+        // Cut inside the scan data: libjpeg would fill the rest with grey.
+        {write("cut.jpg", cutJpeg()), "图片数据已损坏或不完整。"},
         // 20000 x 20000 x 4 bytes = 1.6 GB. The BMP reader already
         // refuses the header, so only the JPEG can say why.
         {jpegClaiming("huge.jpg", 20000, 20000), "图片太大，超过 1024 MB 的解码上限。"},

@@ -1,0 +1,210 @@
+#include "app/jpeg_decoder.h"
+
+#include <QFile>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+// jpeglib.h needs FILE from <cstdio> first; jerror.h names the messages.
+#include <jpeglib.h>
+#include <jerror.h>
+
+// libjpeg leaves a failing call by longjmp. Only the two functions that call
+// setjmp can be jumped over, so they hold no C++ object with a destructor;
+// everything that owns memory lives in their callers.
+
+namespace {
+
+// Rows decoded at a time: a few MCU rows of a turned picture are gathered
+// before they are spread over the output's columns.
+constexpr int BandRows = 16;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;  // first: libjpeg hands back a pointer to it
+    std::jmp_buf jump;
+    int dataLost;        // warnings that mean part of the picture is missing
+};
+
+[[noreturn]] void leave(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1); }
+
+// libjpeg fills what a cut or damaged scan lacks with grey or with the last
+// good data and only warns. Those warnings make the file unreadable; others
+// (extra bytes before a marker, an odd JFIF version) leave it whole.
+void noteMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;  // trace messages
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE: ++reinterpret_cast<ErrorManager *>(info->err)->dataLost; break;
+    default: break;
+    }
+}
+
+// Where the decoded rows go. The stored picture is width x height; mirror,
+// flip and turn (a quarter clockwise, after the other two) make it upright.
+struct Target {
+    uchar *bits;
+    qsizetype bytesPerLine;
+    int width;
+    int height;
+    int pixelBytes;  // 4 (RGB32, CMYK on the way) or 1 (grey)
+    bool cmyk;
+    bool mirror;
+    bool flip;
+    bool turn;
+    uchar *band;  // BandRows rows of width pixels, for a turned picture
+};
+
+uchar *rowFor(const Target &t, int storedRow, int bandRow)
+{
+    if (t.turn)
+        return t.band + qsizetype(bandRow) * t.width * t.pixelBytes;
+    const int row = t.flip ? t.height - 1 - storedRow : storedRow;
+    return t.bits + row * t.bytesPerLine;
+}
+
+// Adobe's writers store CMYK inverted: 255 is no ink.
+void cmykToRgb(uchar *row, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        uchar *p = row + 4 * x;
+        const int k = p[3];
+        *reinterpret_cast<QRgb *>(p) = qRgb(k * p[0] / 255, k * p[1] / 255, k * p[2] / 255);
+    }
+}
+
+// A band of stored rows into the columns of the turned output: stored row y
+// becomes column height-1-y, stored column x becomes row x.
+template <typename Pixel>
+void spreadTurned(const Target &t, int firstRow, int count)
+{
+    for (int x = 0; x < t.width; ++x) {
+        const int outRow = t.mirror ? t.width - 1 - x : x;
+        auto *out = reinterpret_cast<Pixel *>(t.bits + outRow * t.bytesPerLine);
+        for (int j = 0; j < count; ++j) {
+            const int stored = firstRow + j;
+            const int upright = t.flip ? t.height - 1 - stored : stored;
+            out[t.height - 1 - upright] = reinterpret_cast<const Pixel *>(t.band + qsizetype(j) * t.width * t.pixelBytes)[x];
+        }
+    }
+}
+
+template <typename Pixel>
+void mirrorRow(uchar *row, int width)
+{
+    auto *pixels = reinterpret_cast<Pixel *>(row);
+    std::reverse(pixels, pixels + width);
+}
+
+// Finishes rows that libjpeg has just written where rowFor() pointed.
+void place(const Target &t, uchar *const *rows, int firstRow, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        if (t.cmyk)
+            cmykToRgb(rows[j], t.width);
+        if (t.mirror && !t.turn)
+            t.pixelBytes == 4 ? mirrorRow<quint32>(rows[j], t.width) : mirrorRow<uchar>(rows[j], t.width);
+    }
+    if (t.turn)
+        t.pixelBytes == 4 ? spreadTurned<quint32>(t, firstRow, count) : spreadTurned<uchar>(t, firstRow, count);
+}
+
+bool readHeader(jpeg_decompress_struct *info, ErrorManager *errors, FILE *file)
+{
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_create_decompress(info);
+    jpeg_stdio_src(info, file);
+    jpeg_read_header(info, TRUE);
+    switch (info->jpeg_color_space) {
+    case JCS_GRAYSCALE: info->out_color_space = JCS_GRAYSCALE; break;
+    case JCS_CMYK:
+    case JCS_YCCK: info->out_color_space = JCS_CMYK; break;
+    default:
+        // RGB32's bytes in memory: blue, green, red, then 0xff.
+        info->out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+        break;
+    }
+    jpeg_calc_output_dimensions(info);
+    return true;
+}
+
+bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target *target)
+{
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_start_decompress(info);
+    while (info->output_scanline < info->output_height) {
+        const int first = static_cast<int>(info->output_scanline);
+        const int count = std::min(BandRows, target->height - first);
+        JSAMPROW rows[BandRows];
+        for (int j = 0; j < count; ++j)
+            rows[j] = rowFor(*target, first + j, j);
+        for (int done = 0; done < count;) {
+            const JDIMENSION got = jpeg_read_scanlines(info, rows + done, JDIMENSION(count - done));
+            if (got == 0)
+                return false;  // a suspending source never comes back here
+            done += static_cast<int>(got);
+        }
+        place(*target, rows, first, count);
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+JpegDecoder::Result decodeOpened(jpeg_decompress_struct &info, ErrorManager &errors, FILE *file,
+                                 QImageIOHandler::Transformations upright, qint64 byteLimit)
+{
+    using Outcome = JpegDecoder::Outcome;
+    if (!readHeader(&info, &errors, file))
+        return {{}, Outcome::Corrupt};
+    const int width = static_cast<int>(info.output_width);
+    const int height = static_cast<int>(info.output_height);
+    if (qint64(width) * height * 4 > byteLimit)
+        return {{}, Outcome::TooLarge};
+
+    const bool grey = info.out_color_space == JCS_GRAYSCALE;
+    const bool turn = upright.testFlag(QImageIOHandler::TransformationRotate90);
+    QImage image(turn ? QSize(height, width) : QSize(width, height), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image.isNull())
+        return {{}, Outcome::TooLarge};  // the allocation failed
+    const int pixelBytes = grey ? 1 : 4;
+    std::vector<uchar> band(turn ? size_t(BandRows) * width * pixelBytes : 0);
+    const Target target{image.bits(),
+                        image.bytesPerLine(),
+                        width,
+                        height,
+                        pixelBytes,
+                        info.out_color_space == JCS_CMYK,
+                        upright.testFlag(QImageIOHandler::TransformationMirror),
+                        upright.testFlag(QImageIOHandler::TransformationFlip),
+                        turn,
+                        band.data()};
+    if (!readPixels(&info, &errors, &target) || errors.dataLost > 0)
+        return {{}, Outcome::Corrupt};
+    return {std::move(image), Outcome::Decoded};
+}
+
+}  // namespace
+
+JpegDecoder::Result JpegDecoder::decode(const QString &path, QImageIOHandler::Transformations upright,
+                                        qint64 byteLimit)
+{
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return {{}, Outcome::CannotOpen};
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = leave;
+    errors.pub.emit_message = noteMessage;
+    Result result = decodeOpened(info, errors, file, upright, byteLimit);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return result;
+}
