@@ -47,6 +47,8 @@ void CircleCrop::crop(const QImage &picture, const QRectF &pictureTwips)
     {
         QPainter painter(&scene);
         painter.translate(-square.topLeft());
+        // The clip tells the painter which part of the picture to draw.
+        painter.setClipRect(square);
         WorkspacePainter::paint(painter, picture, pictureTwips);
     }
 

@@ -104,7 +104,7 @@ void MainWindow::connectWorkspace()
     connect(&m_commands, &WorkspaceCommands::changed, this, &MainWindow::showPicture);
     connect(&m_commands, &WorkspaceCommands::aboutRequested, this, [this] { AboutBox::showModal(this); });
     m_workspace->setPicturePainter([this](QPainter &painter) {
-        WorkspacePainter::paint(painter, m_commands.picture(), m_model.pictureRect());
+        WorkspacePainter::paint(painter, m_commands.levels(), m_model.pictureRect());
     });
     connect(m_workspace, &WorkspaceView::pressed, this, [this](Qt::MouseButton button, QPointF at) {
         m_model.workspacePress(button, at);

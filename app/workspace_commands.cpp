@@ -53,8 +53,8 @@ bool WorkspaceCommands::openFile(const QString &path)
         m_dialogs.notice(m_owner, NoticeTitle, loaded.error);
         return false;
     }
-    m_picture = std::move(loaded.image);
-    m_model.open(m_picture.size());
+    m_levels.setPicture(loaded.image);
+    m_model.open(picture().size());
     emit changed();
     return true;
 }

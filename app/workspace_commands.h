@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/picture_levels.h"
+
 #include <QImage>
 #include <QObject>
 
@@ -27,7 +29,9 @@ public:
                       QObject *parent = nullptr);
 
     // The picture shown, as decoded; null before the first open.
-    const QImage &picture() const { return m_picture; }
+    const QImage &picture() const { return m_levels.picture(); }
+    // The picture with the halvings its zoom has needed, for the screen.
+    const PictureLevels &levels() const { return m_levels; }
 
     // Opens this file as the open command does once its dialog has chosen
     // it (a dropped file, a path given at start). False when it could not be
@@ -55,6 +59,6 @@ private:
     PictureDialogs &m_pictureDialogs;
     UserDialogs &m_dialogs;
     QWidget *m_owner;
-    QImage m_picture;
+    PictureLevels m_levels;
     bool m_busy = false;
 };

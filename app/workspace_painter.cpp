@@ -1,24 +1,87 @@
 #include "app/workspace_painter.h"
 
+#include "app/picture_levels.h"
 #include "app/twips.h"
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
+
+namespace {
+
+// Level pixels drawn beyond the clip on each side, so that smooth scaling
+// at the clip's edge reads the same neighbours as a drawing of the whole.
+constexpr int Margin = 2;
+
+// What to draw: which level, the part of it the clip shows (level pixels),
+// and where that part goes (logical pixels).
+struct Plan {
+    int level = 0;
+    QRect part;      // whole level pixels
+    QRectF source;   // part, cut to the level's exact extent
+    QRectF target;
+    bool scaled = false;
+};
+
+// False when nothing of the picture is visible.
+bool plan(const QPainter &painter, QSize pictureSize, const QRectF &pictureTwips, Plan &p)
+{
+    const QRect target = WorkspacePainter::targetRect(pictureTwips);
+    if (pictureSize.isEmpty() || target.isEmpty())
+        return false;
+    const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() & QRectF(target) : QRectF(target);
+    if (visible.isEmpty())
+        return false;
+
+    p.level = PictureLevels::levelFor(pictureSize, target.size());
+    const QSizeF extent = PictureLevels::extent(pictureSize, p.level);
+    const double sx = target.width() / extent.width();
+    const double sy = target.height() / extent.height();
+    const QRect levelRect(0, 0, int(std::ceil(extent.width())), int(std::ceil(extent.height())));
+    const QPointF from = (visible.topLeft() - QPointF(target.topLeft()));
+    const QPointF to = (visible.bottomRight() - QPointF(target.topLeft()));
+    p.part = QRect(QPoint(int(std::floor(from.x() / sx)) - Margin, int(std::floor(from.y() / sy)) - Margin),
+                   QPoint(int(std::ceil(to.x() / sx)) + Margin - 1, int(std::ceil(to.y() / sy)) + Margin - 1)) &
+             levelRect;
+    if (p.part.isEmpty())
+        return false;
+    p.source = QRectF(p.part) & QRectF(QPointF(0, 0), extent);
+    p.target = QRectF(target.left() + p.source.left() * sx, target.top() + p.source.top() * sy,
+                      p.source.width() * sx, p.source.height() * sy);
+    p.scaled = sx != 1.0 || sy != 1.0;
+    return true;
+}
+
+// image holds the level's pixels from origin on.
+void draw(QPainter &painter, const Plan &p, const QImage &image, QPoint origin)
+{
+    const bool smoothBefore = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, p.scaled);
+    painter.drawImage(p.target, image, p.source.translated(-origin));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothBefore);
+}
+
+}  // namespace
 
 QRect WorkspacePainter::targetRect(const QRectF &pictureTwips)
 {
     return twips::toPixels(pictureTwips.left(), pictureTwips.top(), pictureTwips.width(), pictureTwips.height());
 }
 
+void WorkspacePainter::paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips)
+{
+    Plan p;
+    if (plan(painter, levels.picture().size(), pictureTwips, p))
+        draw(painter, p, levels.level(p.level), QPoint(0, 0));
+}
+
 void WorkspacePainter::paint(QPainter &painter, const QImage &picture, const QRectF &pictureTwips)
 {
-    const QRect target = targetRect(pictureTwips);
-    if (picture.isNull() || target.isEmpty())
+    Plan p;
+    if (!plan(painter, picture.size(), pictureTwips, p))
         return;
-    const bool smoothBefore = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != picture.size());
-    // drawImage clips to the device and the painter's clip: a zoomed photo
-    // costs only the pixels that are shown, with no scaled copy of it.
-    painter.drawImage(target, picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothBefore);
+    if (p.level == 0)
+        draw(painter, p, picture, QPoint(0, 0));
+    else
+        draw(painter, p, PictureLevels::make(picture, p.level, p.part), p.part.topLeft());
 }

@@ -3,20 +3,31 @@
 #include <QRect>
 #include <QRectF>
 
+class PictureLevels;
 class QImage;
 class QPainter;
 
 // Paints the user's picture for the screen and for the circle crop alike.
 // The painter's origin is the workspace's inner top-left corner and its unit
 // the logical pixel; the picture's place comes in twips.
+//
+// Zoomed out, the picture is drawn from the smallest of its area-averaged
+// halvings (PictureLevels) still at least as large as the drawn size, chosen
+// in logical pixels so that the screen at any pixel ratio and the crop use
+// the same one; zoomed in, from the picture itself. Only the part inside the
+// painter's clip is drawn: set one, or the whole picture is.
 class WorkspacePainter {
 public:
     // The whole-pixel rectangle the picture fills: left, top, width and height
     // each taken from twips to the nearest pixel, halves to even.
     static QRect targetRect(const QRectF &pictureTwips);
 
-    // Draws the picture into targetRect(). Smoothly scaled only when that size
-    // differs from the picture's own, so at factor 1 every picture pixel lands
-    // on one device pixel. Only what the painter's clip shows is drawn.
+    // Draws the picture into targetRect(), from the level its levels keep
+    // (made there on first use). Smoothly scaled only when the level's size
+    // differs from the drawn one, so at factor 1 every picture pixel lands on
+    // one device pixel.
+    static void paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips);
+    // The same pixels, with the clipped part of the level made on the spot:
+    // for a single drawing such as the crop.
     static void paint(QPainter &painter, const QImage &picture, const QRectF &pictureTwips);
 };

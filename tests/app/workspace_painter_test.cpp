@@ -1,7 +1,11 @@
 #include "app/workspace_painter.h"
 
+#include "app/circle_crop.h"
+#include "app/picture_levels.h"
+
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +79,153 @@ TEST(WorkspacePainter, ScaledPictureFillsExactlyItsWholePixelRect)
             const bool inside = x >= 3 && x < 15 && y >= 3 && y < 15;
             ASSERT_EQ(target.pixel(x, y), inside ? qRgb(200, 10, 10) : 0u) << x << ", " << y;
         }
+}
+
+// A stand-in for a photo: soft waves of colour at a few scales with a
+// little grain, which a drawing that skips pixels turns into shimmer.
+QImage photo(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 grain = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            grain = grain * 1103515245u + 12345u;
+            const int g = int(grain >> 27) - 16;
+            const auto channel = [&](double wave) { return std::clamp(int(128 + 90 * wave) + g, 0, 255); };
+            image.setPixel(x, y, qRgb(channel(std::sin(x / 23.0 + y / 41.0)), channel(std::sin(y / 17.0 - x / 53.0)),
+                                      channel(std::sin((x + y) / 9.0) * 0.5)));
+        }
+    return image;
+}
+
+// The picture's twips at this factor, its centre on the given pixel.
+QRectF centredAt(QPointF centre, QSize size, double factor)
+{
+    const double w = size.width() * 15.0 * factor, h = size.height() * 15.0 * factor;
+    return {centre.x() * 15 - w / 2, centre.y() * 15 - h / 2, w, h};
+}
+
+// The naive rendering: the whole picture smoothly scaled to its drawn size,
+// then put in place.
+QImage naive(const QImage &picture, const QRectF &twips, QSize canvasSize)
+{
+    const QRect target = WorkspacePainter::targetRect(twips);
+    QImage out(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.drawImage(target.topLeft(), picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return out;
+}
+
+struct Difference {
+    double mean = 0;  // per channel
+    int max = 0;
+};
+
+Difference compare(const QImage &a, const QImage &b, const QRect &area)
+{
+    Difference d;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int shift : {0, 8, 16, 24}) {
+                const int delta = std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff));
+                d.mean += delta;
+                d.max = std::max(d.max, delta);
+            }
+        }
+    d.mean /= 4.0 * area.width() * area.height();
+    return d;
+}
+
+constexpr QSize Workspace(479, 424);  // the inner area, pixels
+
+QImage paintedWith(const PictureLevels &levels, const QRectF &twips, QSize size = Workspace)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setClipRect(out.rect());
+    WorkspacePainter::paint(painter, levels, twips);
+    return out;
+}
+
+// Zoomed out, the drawing comes from a halving: it matches the whole picture
+// smoothly scaled, where drawing the picture itself would shimmer; zoomed
+// in, it is the picture scaled.
+TEST(WorkspacePainter, MatchesTheWholePictureSmoothlyScaledAtEveryZoom)
+{
+    // Sides divisible by 4: at 0.25 and 0.5 a halving is drawn one to one.
+    PictureLevels levels;
+    levels.setPicture(photo(1200, 900));
+    const struct {
+        double factor;
+        double meanLimit;
+        int maxLimit;
+    } cases[] = {{0.25, 0.5, 2}, {0.5, 0.5, 2}, {0.75, 1.0, 8}, {1.25, 0.2, 3}, {2.5, 0.2, 3}, {8, 0.2, 3}};
+    for (const auto &c : cases) {
+        const QRectF twips = centredAt(QPointF(240, 212), levels.picture().size(), c.factor);
+        const QRect shown = WorkspacePainter::targetRect(twips) & QRect(QPoint(0, 0), Workspace);
+        const Difference d = compare(paintedWith(levels, twips), naive(levels.picture(), twips, Workspace), shown);
+        EXPECT_LT(d.mean, c.meanLimit) << c.factor;
+        EXPECT_LE(d.max, c.maxLimit) << c.factor;
+    }
+}
+
+// The screen keeps whole levels and the crop makes the part it needs: the
+// pixels are the same wherever the part's edge falls.
+TEST(WorkspacePainter, APartDrawnOnTheSpotEqualsTheSameDrawnFromWholeLevels)
+{
+    PictureLevels levels;
+    levels.setPicture(photo(1203, 901));
+    for (double factor : {0.25, 0.5, 0.75, 1.0, 1.75}) {
+        const QRectF twips = centredAt(QPointF(251.5, 190), levels.picture().size(), factor);
+        const QImage screen = paintedWith(levels, twips);
+        const QRect clip(132, 104, 216, 216);
+        QImage part(Workspace, QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::transparent);
+        {
+            QPainter painter(&part);
+            painter.setClipRect(clip);
+            WorkspacePainter::paint(painter, levels.picture(), twips);
+        }
+        const Difference d = compare(screen, part, clip);
+        EXPECT_LE(d.max, 1) << factor;
+    }
+}
+
+// The saved face of a large photo, zoomed out, is the naive full-resolution
+// rendering of the same place within rounding.
+TEST(WorkspacePainter, CropOfALargePictureMatchesTheNaiveRendering)
+{
+    const QImage picture = photo(4000, 3000);
+    const QRect square = CircleCrop::sourceSquare();
+    for (double factor : {0.25, 0.5, 0.75, 1.0}) {
+        const QRectF twips = centredAt(QPointF(square.center()) + QPointF(37, -21), picture.size(), factor);
+        CircleCrop crop;
+        crop.crop(picture, twips);
+        const QImage reference = naive(picture, twips, QSize(square.right() + 1, square.bottom() + 1)).copy(square);
+        const QImage &face = crop.result();
+        double sum = 0;
+        int max = 0, inside = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                if (qAlpha(face.pixel(x, y)) == 0)
+                    continue;
+                ++inside;
+                for (int shift : {0, 8, 16}) {
+                    const int delta = std::abs(int((face.pixel(x, y) >> shift) & 0xff) -
+                                               int((reference.pixel(x, y) >> shift) & 0xff));
+                    sum += delta;
+                    max = std::max(max, delta);
+                }
+            }
+        ASSERT_GT(inside, 216 * 216 * 3 / 4) << factor;
+        // 0.75 is drawn from the picture itself, bilinear against the
+        // reference's area average.
+        EXPECT_LT(sum / (3.0 * inside), factor == 0.75 ? 1.5 : 0.6) << factor;
+        EXPECT_LE(max, factor == 0.75 ? 8 : 2) << factor;
+    }
 }
 
 }  // namespace

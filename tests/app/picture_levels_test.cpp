@@ -1,0 +1,82 @@
+#include "app/picture_levels.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PictureLevels, TheDeepestLevelStillAsLargeAsTheDrawnSize)
+{
+    struct Case {
+        QSize picture;
+        QSize drawn;
+        int level;
+    };
+    const Case cases[] = {
+        {{8000, 6000}, {8000, 6000}, 0},  // factor 1
+        {{8000, 6000}, {6000, 4500}, 0},  // 0.75: from the picture
+        {{8000, 6000}, {4000, 3000}, 1},  // 0.5
+        {{8000, 6000}, {2000, 1500}, 2},  // 0.25
+        {{7999, 5999}, {2000, 1500}, 2},  // rounding drew it a little larger
+        {{8000, 6000}, {2000, 3000}, 1},  // the larger side decides
+        {{8000, 6000}, {10000, 7500}, 0},
+        {{5, 3}, {1, 1}, 2},  // 1.25 x 0.75; level 3 would be 0.375 high
+        {{100000, 100000}, {10, 10}, PictureLevels::MaxLevel},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PictureLevels::levelFor(c.picture, c.drawn), c.level) << c.picture.width() << " -> " << c.drawn.width();
+}
+
+TEST(PictureLevels, EachPixelIsTheRoundedMeanOfItsBlockEdgesIncluded)
+{
+    // 3 x 3 grey: level 1 is 2 x 2 of blocks 2x2, 1x2, 2x1 and 1x1.
+    QImage grey(3, 3, QImage::Format_Grayscale8);
+    const uchar values[3][3] = {{10, 20, 200}, {30, 41, 100}, {7, 9, 255}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            grey.scanLine(y)[x] = values[y][x];
+    const QImage level = PictureLevels::make(grey, 1, QRect(0, 0, 2, 2));
+    ASSERT_EQ(level.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(level.constScanLine(0)[0], 25);   // 101 / 4 = 25.25
+    EXPECT_EQ(level.constScanLine(0)[1], 150);  // 300 / 2
+    EXPECT_EQ(level.constScanLine(1)[0], 8);    // 16 / 2
+    EXPECT_EQ(level.constScanLine(1)[1], 255);
+
+    // Colour: each channel on its own, alpha too (premultiplied).
+    QImage colour(2, 2, QImage::Format_ARGB32_Premultiplied);
+    colour.setPixel(0, 0, qRgba(255, 0, 10, 255));
+    colour.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    colour.setPixel(0, 1, qRgba(1, 100, 20, 128));
+    colour.setPixel(1, 1, qRgba(0, 27, 30, 255));
+    EXPECT_EQ(PictureLevels::make(colour, 1, QRect(0, 0, 1, 1)).pixel(0, 0), qRgba(64, 32, 15, 160));
+}
+
+QImage busy(QSize size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7 + y) % 256, (x * y) % 256, (x ^ y) % 256, 128 + (x + y) % 128));
+    return image.convertToFormat(format);
+}
+
+// A part made on its own is that part of the whole level, for every kind of
+// picture: the crop makes parts, the screen keeps whole levels.
+TEST(PictureLevels, APartIsThatPartOfTheWholeLevel)
+{
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_Grayscale8, QImage::Format_ARGB32, QImage::Format_Indexed8};
+    for (QImage::Format format : formats) {
+        PictureLevels levels;
+        levels.setPicture(busy(QSize(61, 45), format));
+        for (int n = 1; n <= 3; ++n) {
+            const QImage &whole = levels.level(n);
+            ASSERT_EQ(whole.size(), QSize((61 + (1 << n) - 1) >> n, (45 + (1 << n) - 1) >> n));
+            for (const QRect part : {QRect(0, 0, 3, 2), QRect(1, 2, 5, 4), QRect(whole.width() - 2, whole.height() - 3, 2, 3)}) {
+                const QImage made = PictureLevels::make(levels.picture(), n, part);
+                EXPECT_TRUE(made == whole.copy(part)) << "format " << format << ", level " << n;
+            }
+        }
+    }
+}
+
+}  // namespace
