@@ -1,5 +1,7 @@
 #include "app/jpeg_decoder.h"
 
+#include "app/image_memory.h"
+
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
@@ -170,7 +172,8 @@ JpegDecoder::Result decodeOpened(jpeg_decompress_struct &info, ErrorManager &err
 
     const bool grey = info.out_color_space == JCS_GRAYSCALE;
     const bool turn = upright.testFlag(QImageIOHandler::TransformationRotate90);
-    QImage image(turn ? QSize(height, width) : QSize(width, height), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    QImage image = ImageMemory::allocate(turn ? QSize(height, width) : QSize(width, height),
+                                         grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (image.isNull())
         return {{}, Outcome::TooLarge};  // the allocation failed
     const int pixelBytes = grey ? 1 : 4;
@@ -185,7 +188,12 @@ JpegDecoder::Result decodeOpened(jpeg_decompress_struct &info, ErrorManager &err
                         upright.testFlag(QImageIOHandler::TransformationFlip),
                         turn,
                         band.data()};
-    if (!readPixels(&info, &errors, &target) || errors.dataLost > 0)
+    bool read = false;
+    {
+        const ImageMemory::Prefault prefault(image);
+        read = readPixels(&info, &errors, &target);
+    }
+    if (!read || errors.dataLost > 0)
         return {{}, Outcome::Corrupt};
     return {std::move(image), Outcome::Decoded};
 }

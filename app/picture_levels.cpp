@@ -1,5 +1,7 @@
 #include "app/picture_levels.h"
 
+#include "app/image_memory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -102,19 +104,25 @@ QImage PictureLevels::make(const QImage &picture, int level, const QRect &region
     const int block = 1 << level;
     const QRect covered = QRect(region.topLeft() * block, region.size() * block) & picture.rect();
     if (picture.format() == QImage::Format_Grayscale8) {
-        QImage out(region.size(), QImage::Format_Grayscale8);
+        QImage out = ImageMemory::allocate(region.size(), QImage::Format_Grayscale8);
+        if (out.isNull())
+            return out;
         averageGrey(picture, block, region, out);
         return out;
     }
     if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied) {
-        QImage out(region.size(), picture.format());
+        QImage out = ImageMemory::allocate(region.size(), picture.format());
+        if (out.isNull())
+            return out;
         averageArgb(picture, QPoint(0, 0), block, region, out);
         return out;
     }
     // Alpha must be averaged premultiplied; palettes and 16-bit formats
     // have nothing to average. Only the covered part is converted.
     const QImage source = picture.copy(covered).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage out(region.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage out = ImageMemory::allocate(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
     averageArgb(source, covered.topLeft(), block, region, out);
     return out;
 }
@@ -130,13 +138,15 @@ void PictureLevels::setPicture(const QImage &picture)
 
 const QImage &PictureLevels::level(int n) const
 {
-    if (n == 0 || m_picture.isNull())
-        return m_picture;
     if (n != m_levelNumber) {
-        m_level = QImage();  // dropped before the next is made: one level at a time
+        m_level = QImage();  // one level at a time: the one before goes first
+        m_levelNumber = n;
+    }
+    if (n == 0)
+        return m_picture;
+    if (m_level.isNull() && !m_picture.isNull()) {
         const QSizeF size = extent(m_picture.size(), n);
         m_level = make(m_picture, n, QRect(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height()))));
-        m_levelNumber = n;
     }
     return m_level;
 }

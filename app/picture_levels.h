@@ -34,11 +34,12 @@ public:
 
     void setPicture(const QImage &picture);
     const QImage &picture() const { return m_picture; }
-    // The whole of level n, made on first use.
+    // The whole of level n, made on first use; any other level kept is
+    // dropped first (level 0 keeps none).
     const QImage &level(int n) const;
 
 private:
     QImage m_picture;
     mutable int m_levelNumber = 0;
-    mutable QImage m_level;  // level m_levelNumber of m_picture, when not 0
+    mutable QImage m_level;  // level m_levelNumber of m_picture once made, when not 0
 };

@@ -175,6 +175,11 @@ TEST_F(PictureLoaderTest, JpegPixelsAreThoseOfQtsReaderInEveryOrientation)
             writer.setProgressiveScanWrite(kind.progressive);
             ASSERT_TRUE(writer.write(kind.image));
         }
+    // Large enough for memory of its own, turned while it is decoded.
+    files << path(QStringLiteral("large.jpg"));
+    QImageWriter large(files.back(), "JPEG");
+    large.setTransformation(T::TransformationMirrorAndRotate90);
+    ASSERT_TRUE(large.write(busy(1601, 1500)));
     for (const char *name : {"cmyk.jpg", "progressive.jpg", "gray.jpg", "exif_rotated.jpg"})
         files << QStringLiteral(TESSALY_TEST_DATA "/corpus/") + QLatin1String(name);
 

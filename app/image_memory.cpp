@@ -1,0 +1,76 @@
+#include "app/image_memory.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::uintptr_t HugePage = std::uintptr_t(2) << 20;
+
+struct Mapping {
+    void *start;
+    size_t length;
+};
+
+void unmap(void *info)
+{
+    const auto *mapping = static_cast<Mapping *>(info);
+    munmap(mapping->start, mapping->length);
+    delete mapping;
+}
+
+// length bytes starting on a huge-page boundary, so every 2 MB of it can
+// be one page.
+Mapping *mapAligned(size_t length)
+{
+    const size_t whole = (length + HugePage - 1) & ~(HugePage - 1);
+    // Room to move the start up to the next boundary.
+    const size_t padded = whole + HugePage;
+    void *raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (begin + HugePage - 1) & ~(HugePage - 1);
+    if (aligned > begin)
+        munmap(raw, aligned - begin);
+    const std::uintptr_t end = begin + padded;
+    const std::uintptr_t used = aligned + whole;
+    if (end > used)
+        munmap(reinterpret_cast<void *>(used), end - used);
+    madvise(reinterpret_cast<void *>(aligned), used - aligned, MADV_HUGEPAGE);  // a hint: may be declined
+    return new Mapping{reinterpret_cast<void *>(aligned), size_t(used - aligned)};
+}
+
+}  // namespace
+
+QImage ImageMemory::allocate(QSize size, QImage::Format format)
+{
+    if (size.isEmpty())
+        return {};
+    // Rows start on 32-bit boundaries, as QImage wants of outside memory.
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    const qsizetype bytes = bytesPerLine * size.height();
+    if (bytes < LargeBytes)
+        return QImage(size, format);
+    Mapping *mapping = mapAligned(size_t(bytes));
+    if (!mapping)
+        return {};
+    return QImage(static_cast<uchar *>(mapping->start), size.width(), size.height(), bytesPerLine, format, unmap,
+                  mapping);
+}
+
+ImageMemory::Prefault::Prefault(QImage &image)
+{
+    if (image.sizeInBytes() < LargeBytes)
+        return;
+    uchar *start = image.bits();
+    const size_t length = size_t(image.sizeInBytes()) & ~size_t(4095);
+    // Without the kernel's support (before Linux 5.14) this does nothing.
+    m_thread = std::thread([start, length] { madvise(start, length, MADV_POPULATE_WRITE); });
+}
+
+ImageMemory::Prefault::~Prefault()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
