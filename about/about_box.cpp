@@ -44,9 +44,10 @@ void line(QWidget *parent, const char *name, int y, int thickness, const QColor 
 
 }  // namespace
 
-// A title bar without minimise or maximise. Close stays allowed, since the
-// platform's close requests are never refused; where the window manager ties
-// its close button to that, the button shows.
+// A title bar without minimise or maximise. Close stays allowed: on X11 the
+// window manager takes a window without it as one that may not be closed and
+// then refuses Alt+F4 and its own close too, while nothing may refuse a close
+// of this box. Where the window manager draws a close button for it, it shows.
 AboutBox::AboutBox(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {

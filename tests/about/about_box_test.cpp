@@ -70,12 +70,12 @@ TEST(AboutBox, ShowsItsTexts)
 
 TEST(AboutBox, DescriptionIsThreeIndentedParagraphsJoinedByCrLf)
 {
-    const QStringList paragraphs = AboutBox::description().split(QStringLiteral("\r\n"));
-    ASSERT_EQ(paragraphs.size(), 3);
-    EXPECT_EQ(paragraphs[0], QStringLiteral("　　欢迎您使用Velmora的软件。"));
-    for (const QString &p : paragraphs)
-        EXPECT_TRUE(p.startsWith(QStringLiteral("\u3000\u3000")) && p[2] != QChar(0x3000)) << p.toStdString();
-    EXPECT_TRUE(paragraphs[2].endsWith(QStringLiteral("访问《Quorvane》的官方页面。")));
+    const QString expected =
+        QStringLiteral("\u3000\u3000欢迎您使用Velmora的软件。\r\n"
+                       "\u3000\u3000本小工具属于《Quorvane》的附加组件，用于方便用户快捷地截取自己喜爱的图片，"
+                       "作为《Quorvane》的时钟背景图片。点击载入自己喜欢的源图片后，可以生成《Quorvane》标准的时钟背景图片。\r\n"
+                       "\u3000\u3000如果想查看或者下载最新版本的《Quorvane》，请点击下面的绿色链接，访问《Quorvane》的官方页面。");
+    EXPECT_EQ(AboutBox::description(), expected);
 }
 
 TEST(AboutBox, ElementsLieAtTheirPixelRects)

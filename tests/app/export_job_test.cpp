@@ -4,6 +4,7 @@
 #include "app/picture_loader.h"
 #include "app/save_command.h"
 #include "app/workspace_model.h"
+#include "bench/photo_generator.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFile>
@@ -131,18 +132,9 @@ protected:
     QTemporaryDir dir;
 };
 
-QImage photo(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x ^ y) & 0xFF));
-    return image;
-}
-
 TEST_F(ExportJobFiles, WritesA216SquareGifWithATransparentOutside)
 {
-    const QString input = writePicture("photo.bmp", photo(300, 225));
+    const QString input = writePicture("photo.bmp", photoLikePicture({300, 225}, 1));
     const CommandRun run = execute({"--zoom", "2", input, path("face.gif")});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.err.isEmpty());
@@ -176,7 +168,7 @@ TEST_F(ExportJobFiles, UnreadableInputFailsWithoutTouchingTheOutput)
 // cannot be created by anyone.
 TEST_F(ExportJobFiles, OutputThatCannotBeWrittenFailsNamingIt)
 {
-    const QString input = writePicture("photo.bmp", photo(50, 40));
+    const QString input = writePicture("photo.bmp", photoLikePicture({50, 40}, 1));
     const QString output = path("photo.bmp/face.gif");
     const CommandRun run = execute({input, output});
     EXPECT_EQ(run.exitCode, ExportJob::NotWritten);
@@ -188,7 +180,7 @@ TEST_F(ExportJobFiles, OutputThatCannotBeWrittenFailsNamingIt)
 // in workspace pixels, keys one by one), then the save command.
 TEST_F(ExportJobFiles, GivesTheSameBytesAsTheWindowForTheSameSteps)
 {
-    const QString input = writePicture("photo.bmp", photo(300, 225));
+    const QString input = writePicture("photo.bmp", photoLikePicture({300, 225}, 1));
     const QImage picture = PictureLoader::load(input).image;
 
     WorkspaceModel model;

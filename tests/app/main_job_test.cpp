@@ -3,6 +3,7 @@
 #include "app/tool_button.h"
 #include "app/tool_strip.h"
 #include "app/workspace_view.h"
+#include "bench/photo_generator.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFile>
@@ -11,15 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage photo(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x * y) & 0xFF));
-    return image;
-}
 
 QByteArray contents(const QString &path)
 {
@@ -36,7 +28,7 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         input = dir.filePath("照片 1.bmp");
-        ASSERT_TRUE(photo(640, 480).save(input));
+        ASSERT_TRUE(photoLikePicture({640, 480}, 1).save(input));
     }
 
     void click(int tool) { QTest::mouseClick(window.toolStrip()->button(tool), Qt::LeftButton); }
