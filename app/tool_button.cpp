@@ -5,7 +5,7 @@
 
 ToolButton::ToolButton(int index, Artwork::Picture picture, const QString &toolTip, bool pressLook,
                        QWidget *parent)
-    : PictureButton(picture, parent), m_index(index), m_pressLook(pressLook)
+    : PictureButton(picture, parent), m_pressLook(pressLook)
 {
     setObjectName(QStringLiteral("Tool%1").arg(index));
     setProperty("index", index);

@@ -14,7 +14,6 @@ public:
     ToolButton(int index, Artwork::Picture picture, const QString &toolTip, bool pressLook,
                QWidget *parent = nullptr);
 
-    int index() const { return m_index; }
 
     // The border shown for a mode, independent of the press look.
     void setBorderShown(bool shown);
@@ -27,7 +26,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    int m_index;
     bool m_pressLook;
     bool m_pressed = false;
     bool m_borderShown = false;

@@ -30,7 +30,6 @@ public:
     void follow(QPointF position);
     void end();
 
-    bool following() const { return m_following; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

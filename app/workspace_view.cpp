@@ -2,16 +2,13 @@
 
 #include "app/colours.h"
 #include "app/twips.h"
+#include "app/workspace_model.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace {
 
-// PRoot's outer size, twips.
-constexpr double OuterWidth = 7245;
-constexpr double OuterHeight = 6420;
-constexpr double CircleSide = 3300;
 const QColor FrameColour{0, 0, 255};
 constexpr int FrameWidth = 2;
 
@@ -19,14 +16,15 @@ constexpr int FrameWidth = 2;
 
 QRect WorkspaceView::frameRect()
 {
-    return twips::toPixels((OuterWidth - CircleSide) / 2, (OuterHeight - CircleSide) / 2, CircleSide, CircleSide);
+    using M = WorkspaceModel;
+    return twips::toPixels(M::ShapeTopLeft, M::ShapeTopTop, M::CircleSize, M::CircleSize);
 }
 
 WorkspaceView::WorkspaceView(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("PRoot"));
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    setFixedSize(twips::toPixels(OuterWidth), twips::toPixels(OuterHeight));
+    setFixedSize(twips::toPixels(WorkspaceModel::RootWidth), twips::toPixels(WorkspaceModel::RootHeight));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colours::WorkspaceColour);
     setPalette(pal);
