@@ -5,9 +5,29 @@
 #include "app/user_dialogs.h"
 #include "app/workspace_model.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 namespace {
+
 const QString NoticeTitle = QStringLiteral("提示");
+
+// The busy pointer while a picture is read, however the read ends.
+class BusyPointer {
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+PictureLoadResult loadShowingBusy(const QString &path)
+{
+    const BusyPointer busy;
+    return PictureLoader::load(path);
 }
+
+}  // namespace
 
 WorkspaceCommands::WorkspaceCommands(WorkspaceModel &model, PictureDialogs &pictureDialogs, UserDialogs &dialogs,
                                      QWidget *owner, QObject *parent)
@@ -48,7 +68,7 @@ bool WorkspaceCommands::openFile(const QString &path)
 {
     if (m_busy)
         return false;
-    PictureLoadResult loaded = PictureLoader::load(path);
+    PictureLoadResult loaded = loadShowingBusy(path);
     if (!loaded.ok()) {
         m_dialogs.notice(m_owner, NoticeTitle, loaded.error);
         return false;
