@@ -116,10 +116,13 @@ QPixmap Artwork::pixmap(Picture picture, qreal devicePixelRatio)
     return cached(sourceOf(picture), size(picture), devicePixelRatio);
 }
 
+// Up to 64 pixels: the window manager and the task bar draw it small, and the
+// larger sizes would only slow every start; the installed theme icons serve
+// the large places.
 QIcon Artwork::windowIcon()
 {
     QIcon icon;
-    for (int side : {16, 24, 32, 48, 64, 128, 256})
+    for (int side : {16, 24, 32, 48, 64})
         icon.addPixmap(cached(QStringLiteral("window_icon"), QSize(side, side), 1.0));
     return icon;
 }

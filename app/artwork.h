@@ -26,7 +26,7 @@ public:
 
     static QSize size(Picture picture);
     static QPixmap pixmap(Picture picture, qreal devicePixelRatio = 1.0);
-    static QIcon windowIcon();           // 16 to 256, drawn for each size
+    static QIcon windowIcon();           // 16 to 64, drawn for each size
 
     // Two-coloured pointers (black outline, white fill), 32 x 32 logical
     // pixels, hot spots in logical pixels. Without a ratio they are drawn

@@ -4,6 +4,7 @@
 
 #include <QBitmap>
 #include <QColor>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -29,22 +30,18 @@ constexpr int ToolLastRow = 60;
 constexpr QRect Field{QPoint(6, 66), QPoint(489, 491)};
 constexpr QRect FrameLineRect{QPoint(2, 62), QPoint(493, 495)};
 
+// See-through pixels at each end of row y; a row outside the skin is all
+// see-through.
 int cutWidth(int y)
 {
+    if (y < 0 || y >= Height)
+        return Width;
     const int fromBottom = Height - 1 - y;
     if (y < int(TopCut.size()))
         return TopCut[y];
     if (fromBottom < int(BottomCut.size()))
         return BottomCut[fromBottom];
     return 0;
-}
-
-bool seeThrough(int x, int y)
-{
-    if (x < 0 || y < 0 || x >= Width || y >= Height)
-        return true;
-    const int cut = cutWidth(y);
-    return x < cut || x >= Width - cut;
 }
 
 // Row 1 has TitleTop, row TitleWhiteRow and below white, linear between.
@@ -75,26 +72,27 @@ QRgb fill(int x, int y)
     return onFrameLine(x, y) ? FrameLine : Frame;
 }
 
-// The outline runs along the image edges and, at the corners, along every
-// pixel that touches a see-through one side-on, so it follows the cut as a
-// one-pixel line.
-bool onOutline(int x, int y)
+// One row: see-through beyond the cut, the band's colours inside it, and
+// the outline on every pixel that touches a see-through one side-on: the
+// ends of the row and, at the corners, the steps of the cut, so the outline
+// follows the cut as a one-pixel line.
+void drawRow(QRgb *line, int y)
 {
-    return seeThrough(x - 1, y) || seeThrough(x + 1, y) || seeThrough(x, y - 1) || seeThrough(x, y + 1);
+    const int cut = cutWidth(y);
+    const int end = Width - cut;
+    std::fill(line, line + Width, qRgba(0, 0, 0, 0));
+    for (int x = cut; x < end; ++x)
+        line[x] = fill(x, y);
+    const int outline = std::min(std::max({cut + 1, cutWidth(y - 1), cutWidth(y + 1)}), end);
+    std::fill(line + cut, line + outline, Outline);
+    std::fill(line + std::max(Width - outline, cut), line + end, Outline);
 }
 
 QImage draw()
 {
     QImage img(WindowSkin::Size, QImage::Format_ARGB32);
-    for (int y = 0; y < Height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < Width; ++x) {
-            if (seeThrough(x, y))
-                line[x] = qRgba(0, 0, 0, 0);
-            else
-                line[x] = onOutline(x, y) ? Outline : fill(x, y);
-        }
-    }
+    for (int y = 0; y < Height; ++y)
+        drawRow(reinterpret_cast<QRgb *>(img.scanLine(y)), y);
     return img;
 }
 

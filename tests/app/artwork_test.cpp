@@ -76,7 +76,7 @@ TEST(Artwork, ButtonFacesAreOpaque)
 TEST(Artwork, WindowIconComesInEverySize)
 {
     const QIcon icon = Artwork::windowIcon();
-    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int side : {16, 24, 32, 48, 64}) {
         EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
         EXPECT_GT(distinctColours(imageOf(icon.pixmap(side))), 8) << side;
     }
