@@ -150,9 +150,13 @@ void MainWindow::connectShortcuts()
         {QKeySequence(Qt::CTRL | Qt::Key_Minus), C::ZoomOutTool},
         {QKeySequence(Qt::Key_F1), C::HelpTool},
     };
+    // A shortcut ends a drag in progress: a dialog it opens takes the mouse,
+    // and the release would never reach the picture.
     for (const auto &[sequence, tool] : keys)
-        connect(new QShortcut(sequence, this), &QShortcut::activated, &m_commands,
-                [this, tool = tool] { m_commands.toolClicked(tool); });
+        connect(new QShortcut(sequence, this), &QShortcut::activated, &m_commands, [this, tool = tool] {
+            m_model.workspaceRelease(Qt::LeftButton, Qt::NoButton);
+            m_commands.toolClicked(tool);
+        });
 }
 
 bool MainWindow::openPicture(const QString &path)
@@ -192,10 +196,11 @@ void MainWindow::dropEvent(QDropEvent *event)
 }
 
 // Whole notches zoom by the tools' quarter steps. Before any picture the
-// wheel does nothing: the guard's notice is for the buttons.
+// wheel does nothing: the guard's notice is for the buttons. During a save
+// the turns are not counted either, as the tools are ignored then.
 void MainWindow::zoomByWheel(int angleDelta)
 {
-    if (!m_model.PicLoaded())
+    if (!m_model.PicLoaded() || m_commands.busy())
         return;
     const int notches = m_wheel.add(angleDelta);
     const int tool = notches > 0 ? WorkspaceCommands::ZoomInTool : WorkspaceCommands::ZoomOutTool;

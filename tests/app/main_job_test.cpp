@@ -102,4 +102,38 @@ TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
     EXPECT_EQ(window.model().pictureRect(), small);
 }
 
+// The encoder lets window events run, so a close can arrive mid-save: the
+// file is still written whole, the success notice is skipped, and the
+// window closes once the save is done.
+TEST_F(MainJobTest, ACloseDuringASaveWaitsForTheFile)
+{
+    dialogs.choose(input).choose(dir.filePath("face.gif"));
+    click(WorkspaceCommands::OpenTool);
+    QObject::connect(&window.saveCommand(), &SaveCommand::started, &window, [this] {
+        QTest::mouseClick(window.findChild<QWidget *>("Image2"), Qt::LeftButton);
+        EXPECT_TRUE(window.isVisible());
+    });
+    click(WorkspaceCommands::SaveTool);
+
+    EXPECT_TRUE(QImage(dir.filePath("face.gif")).size() == QSize(216, 216));
+    EXPECT_TRUE(dialogs.notices().empty());
+    EXPECT_FALSE(window.isVisible());
+}
+
+// A dialog opened by a shortcut takes the mouse, so the drag it interrupts
+// ends there: afterwards the picture no longer follows the pointer.
+TEST_F(MainJobTest, AShortcutEndsADragInProgress)
+{
+    dialogs.choose(input).cancel();
+    click(WorkspaceCommands::OpenTool);
+    const QPoint inner = window.workspace()->contentsRect().topLeft();
+    QTest::mousePress(window.workspace(), Qt::LeftButton, {}, QPoint(240, 210) + inner);
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.files().size(), 2u);  // the open dialog came, and was cancelled
+    const QRectF before = window.model().pictureRect();
+    QTest::mouseMove(window.workspace(), QPoint(200, 200) + inner);
+    EXPECT_EQ(window.model().pictureRect(), before);
+    EXPECT_FALSE(window.model().Dragging());
+}
+
 }  // namespace
