@@ -42,6 +42,23 @@ void pressKeys(WorkspaceModel &model, int count, int forwardKey, int backKey)
         model.keyPress(key);
 }
 
+// Stores the value of --zoom, --move or --nudge; says why it is refused.
+std::optional<QString> setOption(const QString &name, const QString &value, ExportOptions &options)
+{
+    if (name == QLatin1String("--zoom")) {
+        const std::optional<int> steps = wholeNumber(value);
+        if (!steps)
+            return QStringLiteral("%1 要一个整数，而不是“%2”").arg(name, value);
+        options.zoomSteps = *steps;
+        return std::nullopt;
+    }
+    const std::optional<QPoint> pair = numberPair(value);
+    if (!pair)
+        return QStringLiteral("%1 要两个以逗号分开的整数，而不是“%2”").arg(name, value);
+    (name == QLatin1String("--move") ? options.move : options.nudge) = *pair;
+    return std::nullopt;
+}
+
 QString oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 
 }  // namespace
@@ -83,17 +100,8 @@ ExportJob::Arguments ExportJob::parse(const QStringList &arguments)
         else
             return invalid(QStringLiteral("选项 %1 缺少数值").arg(name));
 
-        if (name == QLatin1String("--zoom")) {
-            const std::optional<int> steps = wholeNumber(value);
-            if (!steps)
-                return invalid(QStringLiteral("%1 要一个整数，而不是“%2”").arg(name, value));
-            parsed.options.zoomSteps = *steps;
-        } else {
-            const std::optional<QPoint> pair = numberPair(value);
-            if (!pair)
-                return invalid(QStringLiteral("%1 要两个以逗号分开的整数，而不是“%2”").arg(name, value));
-            (name == QLatin1String("--move") ? parsed.options.move : parsed.options.nudge) = *pair;
-        }
+        if (const std::optional<QString> refused = setOption(name, value, parsed.options))
+            return invalid(*refused);
     }
     if (files.size() != 2)
         return invalid(files.size() < 2 ? QStringLiteral("缺少输入图片或输出文件")

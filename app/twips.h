@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRectF>
 #include <cmath>
 
 // Window layout is measured in twips: 15 twips to the pixel at 96 dpi.
@@ -21,6 +22,11 @@ inline int toPixels(double twipValue) { return static_cast<int>(roundHalfEven(tw
 inline QRect toPixels(double left, double top, double width, double height)
 {
     return {toPixels(left), toPixels(top), toPixels(width), toPixels(height)};
+}
+
+inline QRect toPixels(const QRectF &twipRect)
+{
+    return toPixels(twipRect.left(), twipRect.top(), twipRect.width(), twipRect.height());
 }
 
 }  // namespace twips

@@ -10,7 +10,7 @@ WorkspaceModel::WorkspaceModel()
 {
 }
 
-QRect WorkspaceModel::picturePixelRect() const { return twips::toPixels(m_left, m_top, m_width, m_height); }
+QRect WorkspaceModel::picturePixelRect() const { return twips::toPixels(pictureRect()); }
 
 QPointF WorkspaceModel::pictureTwipsAt(QPointF workspacePixel) const
 {

@@ -26,7 +26,7 @@ struct Plan {
 // False when nothing of the picture is visible.
 bool plan(const QPainter &painter, QSize pictureSize, const QRectF &pictureTwips, Plan &p)
 {
-    const QRect target = WorkspacePainter::targetRect(pictureTwips);
+    const QRect target = twips::toPixels(pictureTwips);
     if (pictureSize.isEmpty() || target.isEmpty())
         return false;
     const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() & QRectF(target) : QRectF(target);
@@ -62,11 +62,6 @@ void draw(QPainter &painter, const Plan &p, const QImage &image, QPoint origin)
 }
 
 }  // namespace
-
-QRect WorkspacePainter::targetRect(const QRectF &pictureTwips)
-{
-    return twips::toPixels(pictureTwips.left(), pictureTwips.top(), pictureTwips.width(), pictureTwips.height());
-}
 
 void WorkspacePainter::paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips)
 {

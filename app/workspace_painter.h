@@ -18,11 +18,8 @@ class QPainter;
 // painter's clip is drawn: set one, or the whole picture is.
 class WorkspacePainter {
 public:
-    // The whole-pixel rectangle the picture fills: left, top, width and height
-    // each taken from twips to the nearest pixel, halves to even.
-    static QRect targetRect(const QRectF &pictureTwips);
-
-    // Draws the picture into targetRect(), from the level its levels keep
+    // Draws the picture into its whole-pixel rectangle (twips::toPixels: left,
+    // top, width and height each to the nearest pixel, halves to even), from the level its levels keep
     // (made there on first use). Smoothly scaled only when the level's size
     // differs from the drawn one, so at factor 1 every picture pixel lands on
     // one device pixel.

@@ -2,6 +2,7 @@
 
 #include "app/circle_crop.h"
 #include "app/picture_levels.h"
+#include "app/twips.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,7 +18,7 @@ struct RectCase {
 
 // Each of left, top, width and height goes to the nearest pixel on its own,
 // halves to even: 22.5 px -> 22, 23.5 -> 24, -0.5 -> 0, -1.5 -> -2.
-TEST(WorkspacePainter, TargetRectRoundsEachSideHalfToEven)
+TEST(Twips, PictureRectRoundsEachSideHalfToEven)
 {
     const RectCase cases[] = {
         {{0, 0, 4500, 3375}, {0, 0, 300, 225}},
@@ -29,7 +30,7 @@ TEST(WorkspacePainter, TargetRectRoundsEachSideHalfToEven)
         {{7.4, 7.6, 14.9, 15.1}, {0, 1, 1, 1}},
     };
     for (const RectCase &c : cases)
-        EXPECT_EQ(WorkspacePainter::targetRect(c.twips), c.pixels) << c.twips.left() << ", " << c.twips.top();
+        EXPECT_EQ(twips::toPixels(c.twips), c.pixels) << c.twips.left() << ", " << c.twips.top();
 }
 
 QImage numbered(int width, int height)
@@ -109,7 +110,7 @@ QRectF centredAt(QPointF centre, QSize size, double factor)
 // then put in place.
 QImage naive(const QImage &picture, const QRectF &twips, QSize canvasSize)
 {
-    const QRect target = WorkspacePainter::targetRect(twips);
+    const QRect target = twips::toPixels(twips);
     QImage out(canvasSize, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter painter(&out);
@@ -165,7 +166,7 @@ TEST(WorkspacePainter, MatchesTheWholePictureSmoothlyScaledAtEveryZoom)
     } cases[] = {{0.25, 0.5, 2}, {0.5, 0.5, 2}, {0.75, 1.0, 8}, {1.25, 0.2, 3}, {2.5, 0.2, 3}, {8, 0.2, 3}};
     for (const auto &c : cases) {
         const QRectF twips = centredAt(QPointF(240, 212), levels.picture().size(), c.factor);
-        const QRect shown = WorkspacePainter::targetRect(twips) & QRect(QPoint(0, 0), Workspace);
+        const QRect shown = twips::toPixels(twips) & QRect(QPoint(0, 0), Workspace);
         const Difference d = compare(paintedWith(levels, twips), naive(levels.picture(), twips, Workspace), shown);
         EXPECT_LT(d.mean, c.meanLimit) << c.factor;
         EXPECT_LE(d.max, c.maxLimit) << c.factor;
