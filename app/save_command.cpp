@@ -32,7 +32,7 @@ void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictu
     emit started();
     const GifResult result = write(m_crop, picture, pictureTwips, path);
     if (!result.isWritten())
-        m_userDialogs.notice(owner, QStringLiteral("提示"),
+        m_userDialogs.notice(owner, UserDialogs::NoticeTitle,
                              QStringLiteral("图片未能生成：") + path + QLatin1Char('\n') + result.reason);
     else if (!m_closing || !m_closing())
         m_userDialogs.notice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。"));

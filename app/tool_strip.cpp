@@ -17,12 +17,12 @@ struct ToolEntry {
 };
 
 constexpr ToolEntry Tools[] = {
-    {0, 120, "打开", Artwork::Picture::ToolOpen},
-    {1, 600, "保存", Artwork::Picture::ToolSave},
-    {2, 1320, "放大", Artwork::Picture::ToolZoomIn},
-    {3, 1800, "缩小", Artwork::Picture::ToolZoomOut},
-    {4, 2640, "移动图片", Artwork::Picture::ToolMove},
-    {6, 3960, "帮助", Artwork::Picture::ToolHelp},
+    {tool::OpenTool, 120, "打开", Artwork::Picture::ToolOpen},
+    {tool::SaveTool, 600, "保存", Artwork::Picture::ToolSave},
+    {tool::ZoomInTool, 1320, "放大", Artwork::Picture::ToolZoomIn},
+    {tool::ZoomOutTool, 1800, "缩小", Artwork::Picture::ToolZoomOut},
+    {tool::MoveTool, 2640, "移动图片", Artwork::Picture::ToolMove},
+    {tool::HelpTool, 3960, "帮助", Artwork::Picture::ToolHelp},
 };
 
 }  // namespace
@@ -36,6 +36,7 @@ ToolStrip::ToolStrip(QWidget *parent) : QWidget(parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
+    // The move tool's border shows the move mode instead of a press look.
     for (const ToolEntry &entry : Tools) {
         auto *tool = new ToolButton(entry.index, entry.picture, QString::fromUtf8(entry.toolTip),
                                     entry.index != MoveTool, this);

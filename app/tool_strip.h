@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/tool_index.h"
+
 #include <QWidget>
 
 class ToolButton;
@@ -10,8 +12,7 @@ class ToolStrip : public QWidget {
     Q_OBJECT
 
 public:
-    // The move tool, whose border shows the move mode instead of a press look.
-    static constexpr int MoveTool = 4;
+    using enum tool::Index;
 
     explicit ToolStrip(QWidget *parent = nullptr);
 

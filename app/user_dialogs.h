@@ -20,6 +20,9 @@ struct FileDialogRequest {
 // and notices. The real one shows Qt's dialogs; tests script the answers.
 class UserDialogs {
 public:
+    // The title of every notice but the completion message.
+    static inline const QString NoticeTitle = QStringLiteral("提示");
+
     virtual ~UserDialogs() = default;
 
     // The chosen file's path, or nothing when the user cancelled.

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString NoticeTitle = QStringLiteral("提示");
-
 // The busy pointer while a picture is read, however the read ends.
 class BusyPointer {
 public:
@@ -42,7 +40,7 @@ void WorkspaceCommands::toolClicked(int index)
     // Tools 1 to 4 need a picture: say so, run the open command in its
     // place, and leave the clicked command undone whatever the open did.
     if (index >= SaveTool && index <= MoveTool && !m_model.PicLoaded()) {
-        m_dialogs.notice(m_owner, NoticeTitle, QStringLiteral("您未载入任何图片，请先加载你要处理的图片。"));
+        m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, QStringLiteral("您未载入任何图片，请先加载你要处理的图片。"));
         open();
         return;
     }
@@ -70,7 +68,7 @@ bool WorkspaceCommands::openFile(const QString &path)
         return false;
     PictureLoadResult loaded = loadShowingBusy(path);
     if (!loaded.ok()) {
-        m_dialogs.notice(m_owner, NoticeTitle, loaded.error);
+        m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, loaded.error);
         return false;
     }
     m_levels.setPicture(loaded.image);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/picture_levels.h"
+#include "app/tool_index.h"
 
 #include <QImage>
 #include <QObject>
@@ -21,8 +22,8 @@ class WorkspaceCommands : public QObject {
     Q_OBJECT
 
 public:
-    // The indexes of the tool strip's buttons; there is no button 5.
-    enum Tool { OpenTool = 0, SaveTool = 1, ZoomInTool = 2, ZoomOutTool = 3, MoveTool = 4, HelpTool = 6 };
+    using Tool = tool::Index;
+    using enum tool::Index;
 
     // owner: the window the dialogs and notices belong to; may be null.
     WorkspaceCommands(WorkspaceModel &model, PictureDialogs &pictureDialogs, UserDialogs &dialogs, QWidget *owner,
