@@ -1,11 +1,11 @@
 #include "about/about_box.h"
 
 #include "about/link_label.h"
-#include "app/arial_font.h"
-#include "app/artwork.h"
-#include "app/colours.h"
-#include "app/picture_button.h"
-#include "app/twips.h"
+#include "ui/arial_font.h"
+#include "ui/artwork.h"
+#include "ui/colours.h"
+#include "ui/picture_button.h"
+#include "workspace/twips.h"
 #include "tessaly_config.h"
 
 #include <QDesktopServices>

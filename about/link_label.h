@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/click_tracker.h"
+#include "ui/click_tracker.h"
 
 #include <QLabel>
 

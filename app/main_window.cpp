@@ -1,16 +1,16 @@
 #include "app/main_window.h"
 
 #include "about/about_box.h"
-#include "app/arial_font.h"
-#include "app/artwork.h"
-#include "app/colours.h"
+#include "ui/arial_font.h"
+#include "ui/artwork.h"
+#include "ui/colours.h"
 #include "app/dropped_picture.h"
-#include "app/picture_button.h"
+#include "ui/picture_button.h"
 #include "app/tool_strip.h"
-#include "app/twips.h"
+#include "workspace/twips.h"
 #include "app/window_mover.h"
 #include "app/window_skin.h"
-#include "app/workspace_painter.h"
+#include "workspace/workspace_painter.h"
 #include "app/workspace_view.h"
 
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "app/save_command.h"
 #include "app/wheel_zoom.h"
 #include "app/workspace_commands.h"
-#include "app/workspace_model.h"
+#include "workspace/workspace_model.h"
 
 #include <QImage>
 #include <QWidget>

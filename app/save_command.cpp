@@ -2,22 +2,11 @@
 
 #include "app/picture_dialogs.h"
 #include "app/user_dialogs.h"
-#include "gif/gif_encoder.h"
+#include "workspace/face_writer.h"
 
 SaveCommand::SaveCommand(PictureDialogs &pictureDialogs, UserDialogs &userDialogs, QObject *parent)
     : QObject(parent), m_pictureDialogs(pictureDialogs), m_userDialogs(userDialogs)
 {
-}
-
-GifResult SaveCommand::write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path)
-{
-    crop.crop(picture, pictureTwips);
-    // The picture carries the crop; the surface it came from is where the
-    // encoder reads the pixels. Transparent black outside the circle becomes
-    // the transparent colour (black, 0), dark photo pixels stay opaque.
-    const QImage pic = crop.result();
-    GIF encoder;
-    return encoder.SaveGIF(pic, path, &crop.result(), true);
 }
 
 void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictureTwips)
@@ -30,7 +19,7 @@ void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictu
 
     m_running = true;
     emit started();
-    const GifResult result = write(m_crop, picture, pictureTwips, path);
+    const GifResult result = FaceWriter::write(m_crop, picture, pictureTwips, path);
     if (!result.isWritten())
         m_userDialogs.notice(owner, UserDialogs::NoticeTitle,
                              QStringLiteral("图片未能生成：") + path + QLatin1Char('\n') + result.reason);

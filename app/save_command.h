@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/circle_crop.h"
+#include "workspace/circle_crop.h"
 #include "gif/gif_result.h"
 
 #include <QObject>
@@ -32,10 +32,6 @@ public:
     void setClosingQuery(std::function<bool()> closing) { m_closing = std::move(closing); }
 
     const CircleCrop &crop() const { return m_crop; }
-
-    // The crop and the encoder as the save runs them: tessaly-export shares
-    // this. The file at path is replaced only by a complete new one.
-    static GifResult write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path);
 
 signals:
     void started();

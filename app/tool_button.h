@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/picture_button.h"
+#include "ui/picture_button.h"
 
 #include <QString>
 

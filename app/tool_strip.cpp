@@ -1,9 +1,9 @@
 #include "app/tool_strip.h"
 
-#include "app/artwork.h"
-#include "app/colours.h"
+#include "ui/artwork.h"
+#include "ui/colours.h"
 #include "app/tool_button.h"
-#include "app/twips.h"
+#include "workspace/twips.h"
 
 #include <QMouseEvent>
 

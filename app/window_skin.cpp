@@ -1,6 +1,6 @@
 #include "app/window_skin.h"
 
-#include "app/colours.h"
+#include "ui/colours.h"
 
 #include <QBitmap>
 #include <QColor>

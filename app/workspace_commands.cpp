@@ -1,9 +1,9 @@
 #include "app/workspace_commands.h"
 
 #include "app/picture_dialogs.h"
-#include "app/picture_loader.h"
+#include "workspace/picture_loader.h"
 #include "app/user_dialogs.h"
-#include "app/workspace_model.h"
+#include "workspace/workspace_model.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/picture_levels.h"
+#include "workspace/picture_levels.h"
 #include "app/tool_index.h"
 
 #include <QImage>

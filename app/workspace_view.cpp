@@ -1,8 +1,8 @@
 #include "app/workspace_view.h"
 
-#include "app/colours.h"
-#include "app/twips.h"
-#include "app/workspace_model.h"
+#include "ui/colours.h"
+#include "workspace/twips.h"
+#include "workspace/workspace_model.h"
 
 #include <QMouseEvent>
 #include <QPainter>

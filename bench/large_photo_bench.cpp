@@ -1,12 +1,12 @@
 // A 48-megapixel photo from file to paintable picture, against
 // libjpeg-turbo's own decode of the file; one drag frame of the workspace at
 // a few zooms; the save of the circle.
-#include "app/circle_crop.h"
-#include "app/picture_levels.h"
-#include "app/picture_loader.h"
-#include "app/save_command.h"
-#include "app/workspace_model.h"
-#include "app/workspace_painter.h"
+#include "workspace/circle_crop.h"
+#include "workspace/picture_levels.h"
+#include "workspace/picture_loader.h"
+#include "workspace/face_writer.h"
+#include "workspace/workspace_model.h"
+#include "workspace/workspace_painter.h"
 #include "app/workspace_view.h"
 #include "bench/large_photo.h"
 
@@ -100,7 +100,7 @@ void saveCircle(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("face.gif"));
     CircleCrop crop;
     for (auto _ : state) {
-        const GifResult result = SaveCommand::write(crop, photo(), model.pictureRect(), path);
+        const GifResult result = FaceWriter::write(crop, photo(), model.pictureRect(), path);
         if (!result.isWritten()) {
             state.SkipWithError(qPrintable(result.error));
             break;

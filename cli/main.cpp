@@ -1,4 +1,4 @@
-#include "app/export_job.h"
+#include "cli/export_job.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

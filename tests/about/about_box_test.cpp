@@ -1,5 +1,5 @@
 #include "about/about_box.h"
-#include "app/colours.h"
+#include "ui/colours.h"
 #include "tessaly_config.h"
 
 #include <QApplication>

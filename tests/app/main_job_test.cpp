@@ -1,4 +1,4 @@
-#include "app/export_job.h"
+#include "cli/export_job.h"
 #include "app/main_window.h"
 #include "app/tool_button.h"
 #include "app/tool_strip.h"

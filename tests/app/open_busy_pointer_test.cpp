@@ -1,7 +1,7 @@
 #include "app/picture_dialogs.h"
 #include "app/user_dialogs.h"
 #include "app/workspace_commands.h"
-#include "app/workspace_model.h"
+#include "workspace/workspace_model.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "app/workspace_commands.h"
 
 #include "app/picture_dialogs.h"
-#include "app/workspace_model.h"
+#include "workspace/workspace_model.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/colours.h"
+#include "ui/colours.h"
 #include "app/workspace_view.h"
 
 #include <QPainter>

@@ -4,9 +4,9 @@
 // workspace exactly as it was. Cut anywhere, every picture that opens still
 // either opens or is refused.
 #include "app/picture_dialogs.h"
-#include "app/picture_loader.h"
+#include "workspace/picture_loader.h"
 #include "app/workspace_commands.h"
-#include "app/workspace_model.h"
+#include "workspace/workspace_model.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/workspace_painter.h"
+#include "workspace/workspace_painter.h"
 
-#include "app/picture_levels.h"
-#include "app/twips.h"
+#include "workspace/picture_levels.h"
+#include "workspace/twips.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/workspace_model.h"
+#include "workspace/workspace_model.h"
 
-#include "app/twips.h"
+#include "workspace/twips.h"
 
 #include <QtMath>
 

@@ -1,6 +1,6 @@
-#include "app/picture_levels.h"
+#include "workspace/picture_levels.h"
 
-#include "app/image_memory.h"
+#include "workspace/image_memory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "app/workspace_painter.h"
+#include "workspace/workspace_painter.h"
 
-#include "app/circle_crop.h"
-#include "app/picture_levels.h"
-#include "app/twips.h"
+#include "workspace/circle_crop.h"
+#include "workspace/picture_levels.h"
+#include "workspace/twips.h"
 
 #include <QImage>
 #include <QPainter>

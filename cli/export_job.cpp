@@ -1,10 +1,10 @@
-#include "app/export_job.h"
+#include "cli/export_job.h"
 
-#include "app/circle_crop.h"
-#include "app/picture_loader.h"
-#include "app/save_command.h"
-#include "app/twips.h"
-#include "app/workspace_model.h"
+#include "workspace/circle_crop.h"
+#include "workspace/face_writer.h"
+#include "workspace/picture_loader.h"
+#include "workspace/twips.h"
+#include "workspace/workspace_model.h"
 
 #include "tessaly_config.h"
 
@@ -157,7 +157,7 @@ ExportJob::Outcome ExportJob::run(const ExportOptions &options)
     WorkspaceModel model;
     place(model, loaded.image.size(), options);
     CircleCrop crop;
-    const GifResult written = SaveCommand::write(crop, loaded.image, model.pictureRect(), options.output);
+    const GifResult written = FaceWriter::write(crop, loaded.image, model.pictureRect(), options.output);
     if (!written.isWritten())
         return {NotWritten, oneLine(written.error)};
     return {};

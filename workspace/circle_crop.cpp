@@ -1,8 +1,8 @@
-#include "app/circle_crop.h"
+#include "workspace/circle_crop.h"
 
-#include "app/twips.h"
-#include "app/workspace_model.h"
-#include "app/workspace_painter.h"
+#include "workspace/twips.h"
+#include "workspace/workspace_model.h"
+#include "workspace/workspace_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>

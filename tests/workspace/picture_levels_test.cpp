@@ -1,4 +1,4 @@
-#include "app/picture_levels.h"
+#include "workspace/picture_levels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/picture_loader.h"
+#include "workspace/picture_loader.h"
 
-#include "app/jpeg_decoder.h"
+#include "workspace/jpeg_decoder.h"
 
 #include <QImageReader>
 

@@ -1,9 +1,9 @@
-#include "app/export_job.h"
+#include "cli/export_job.h"
 
 #include "app/picture_dialogs.h"
-#include "app/picture_loader.h"
+#include "workspace/picture_loader.h"
 #include "app/save_command.h"
-#include "app/workspace_model.h"
+#include "workspace/workspace_model.h"
 #include "bench/photo_generator.h"
 #include "support/scripted_dialogs.h"
 

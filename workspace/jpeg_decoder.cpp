@@ -1,6 +1,6 @@
-#include "app/jpeg_decoder.h"
+#include "workspace/jpeg_decoder.h"
 
-#include "app/image_memory.h"
+#include "workspace/image_memory.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/circle_crop.h"
+#include "workspace/circle_crop.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

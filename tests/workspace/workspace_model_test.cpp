@@ -1,4 +1,4 @@
-#include "app/workspace_model.h"
+#include "workspace/workspace_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/image_memory.h"
+#include "workspace/image_memory.h"
 
 #include <cstdint>
 #include <sys/mman.h>

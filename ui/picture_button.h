@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/artwork.h"
-#include "app/click_tracker.h"
+#include "ui/artwork.h"
+#include "ui/click_tracker.h"
 
 #include <QPixmap>
 #include <QWidget>

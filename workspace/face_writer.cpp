@@ -1,0 +1,15 @@
+#include "workspace/face_writer.h"
+
+#include "gif/gif_encoder.h"
+#include "workspace/circle_crop.h"
+
+GifResult FaceWriter::write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path)
+{
+    crop.crop(picture, pictureTwips);
+    // The picture carries the crop; the surface it came from is where the
+    // encoder reads the pixels. Transparent black outside the circle becomes
+    // the transparent colour (black, 0), dark photo pixels stay opaque.
+    const QImage pic = crop.result();
+    GIF encoder;
+    return encoder.SaveGIF(pic, path, &crop.result(), true);
+}

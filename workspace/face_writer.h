@@ -1,0 +1,20 @@
+#pragma once
+
+#include "gif/gif_result.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+class CircleCrop;
+
+// Writes a clock face: the circle of the workspace cut out of the picture and
+// saved as a GIF whose outside is transparent. The window's save and
+// tessaly-export both come here, so the same steps give the same bytes.
+class FaceWriter {
+public:
+    // pictureTwips: the picture's place and size in twips, relative to the
+    // workspace's inner top-left. The file at path is replaced only by a
+    // complete new one.
+    static GifResult write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path);
+};
