@@ -200,7 +200,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 // the turns are not counted either, as the tools are ignored then.
 void MainWindow::zoomByWheel(int angleDelta)
 {
-    if (!m_model.PicLoaded() || m_commands.busy())
+    if (!m_model.picLoaded() || m_commands.busy())
         return;
     const int notches = m_wheel.add(angleDelta);
     const int tool = notches > 0 ? WorkspaceCommands::ZoomInTool : WorkspaceCommands::ZoomOutTool;

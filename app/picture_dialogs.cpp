@@ -14,7 +14,7 @@ PictureDialogs::PictureDialogs(UserDialogs &dialogs, QWidget *owner)
 {
 }
 
-bool PictureDialogs::OpenPic(QString &sFileName)
+bool PictureDialogs::openPic(QString &sFileName)
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
@@ -23,7 +23,7 @@ bool PictureDialogs::OpenPic(QString &sFileName)
     return choose(request, sFileName);
 }
 
-bool PictureDialogs::SavePic(QString &sFileName)
+bool PictureDialogs::savePic(QString &sFileName)
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;

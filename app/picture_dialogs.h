@@ -19,9 +19,9 @@ public:
 
     // The picture to open. Does not mark the workspace as loaded: the open
     // command does that once the picture has actually been read.
-    bool OpenPic(QString &sFileName);
+    bool openPic(QString &sFileName);
     // The GIF file to write; a name typed without a suffix gets ".gif".
-    bool SavePic(QString &sFileName);
+    bool savePic(QString &sFileName);
 
     // Where the next dialog starts.
     const QString &folder() const { return m_folder; }

@@ -14,7 +14,7 @@ void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictu
     if (m_running)
         return;
     QString path;
-    if (!m_pictureDialogs.SavePic(path))
+    if (!m_pictureDialogs.savePic(path))
         return;
 
     m_running = true;

@@ -39,7 +39,7 @@ void WorkspaceCommands::toolClicked(int index)
         return;
     // Tools 1 to 4 need a picture: say so, run the open command in its
     // place, and leave the clicked command undone whatever the open did.
-    if (index >= SaveTool && index <= MoveTool && !m_model.PicLoaded()) {
+    if (index >= SaveTool && index <= MoveTool && !m_model.picLoaded()) {
         m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, QStringLiteral("您未载入任何图片，请先加载你要处理的图片。"));
         open();
         return;
@@ -58,7 +58,7 @@ void WorkspaceCommands::toolClicked(int index)
 void WorkspaceCommands::open()
 {
     QString path;
-    if (m_pictureDialogs.OpenPic(path))
+    if (m_pictureDialogs.openPic(path))
         openFile(path);
 }
 

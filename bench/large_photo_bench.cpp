@@ -89,7 +89,7 @@ void frame(benchmark::State &state, int zoomSteps)
         view.render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    state.counters["factor"] = model.PicScale();
+    state.counters["factor"] = model.picScale();
 }
 
 void saveCircle(benchmark::State &state)

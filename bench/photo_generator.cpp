@@ -13,21 +13,21 @@ namespace {
 class ValueNoise {
 public:
     ValueNoise(QSize size, int cell, std::mt19937 &random)
-        : cell_(cell), columns_(size.width() / cell + 2), values_(columns_ * (size.height() / cell + 2))
+        : m_cell(cell), m_columns(size.width() / cell + 2), m_values(m_columns * (size.height() / cell + 2))
     {
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-        for (float &value : values_)
+        for (float &value : m_values)
             value = unit(random);
     }
 
     float at(int x, int y) const
     {
-        const int cx = x / cell_;
-        const int cy = y / cell_;
-        const float fx = smooth(static_cast<float>(x % cell_) / cell_);
-        const float fy = smooth(static_cast<float>(y % cell_) / cell_);
-        const float *top = &values_[cy * columns_ + cx];
-        const float *bottom = top + columns_;
+        const int cx = x / m_cell;
+        const int cy = y / m_cell;
+        const float fx = smooth(static_cast<float>(x % m_cell) / m_cell);
+        const float fy = smooth(static_cast<float>(y % m_cell) / m_cell);
+        const float *top = &m_values[cy * m_columns + cx];
+        const float *bottom = top + m_columns;
         const float upper = top[0] + (top[1] - top[0]) * fx;
         const float lower = bottom[0] + (bottom[1] - bottom[0]) * fx;
         return upper + (lower - upper) * fy;
@@ -36,9 +36,9 @@ public:
 private:
     static float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
-    int cell_;
-    int columns_;
-    std::vector<float> values_;
+    int m_cell;
+    int m_columns;
+    std::vector<float> m_values;
 };
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 void ByteSink::write(const quint8 *data, qsizetype size)
 {
-    if (failed_)
+    if (m_failed)
         return;
-    failed_ = device_.write(reinterpret_cast<const char *>(data), size) != size;
+    m_failed = m_device.write(reinterpret_cast<const char *>(data), size) != size;
 }
 
 void ByteSink::writeLe16(quint16 value)

@@ -8,15 +8,15 @@
 // the device asks failed() at the end.
 class ByteSink {
 public:
-    explicit ByteSink(QIODevice &device) : device_(device) {}
+    explicit ByteSink(QIODevice &device) : m_device(device) {}
 
     void write(const quint8 *data, qsizetype size);
     void writeByte(quint8 byte) { write(&byte, 1); }
     void writeLe16(quint16 value);
 
-    bool failed() const { return failed_; }
+    bool failed() const { return m_failed; }
 
 private:
-    QIODevice &device_;
-    bool failed_ = false;
+    QIODevice &m_device;
+    bool m_failed = false;
 };

@@ -13,7 +13,7 @@ class CodePacker {
 public:
     static constexpr int CodeBits = 9;
 
-    explicit CodePacker(SubBlockWriter &blocks) : blocks_(blocks) {}
+    explicit CodePacker(SubBlockWriter &blocks) : m_blocks(blocks) {}
 
     // Every code must be below 512.
     void put(const quint16 *codes, std::size_t count);
@@ -26,9 +26,9 @@ private:
 
     void flushBuffer();
 
-    SubBlockWriter &blocks_;
-    std::uint64_t bits_ = 0;      // pending bits, the oldest lowest
-    unsigned bitCount_ = 0;       // how many of them, below 32 between calls
-    std::array<quint8, BufferSize> buffer_{};
-    std::size_t used_ = 0;        // bytes of buffer_ filled
+    SubBlockWriter &m_blocks;
+    std::uint64_t m_bits = 0;      // pending bits, the oldest lowest
+    unsigned m_bitCount = 0;       // how many of them, below 32 between calls
+    std::array<quint8, BufferSize> m_buffer{};
+    std::size_t m_used = 0;        // bytes of m_buffer filled
 };

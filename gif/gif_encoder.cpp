@@ -38,9 +38,9 @@ GIF::GIF(QObject *parent) : QObject(parent) {}
 GifResult GIF::SaveGIF(const QImage &pic, const QString &sFileName, const QImage *hDc, bool UseTrans,
                        qint32 TransColor)
 {
-    if (busy_)
+    if (m_busy)
         return GifResult::busy();
-    const QScopedValueRollback busy(busy_, true);
+    const QScopedValueRollback busy(m_busy, true);
 
     if (pic.isNull())
         return failure(sFileName, QStringLiteral("没有图片"));

@@ -33,5 +33,5 @@ signals:
 private:
     void afterRow(int rowsDone, int rows);
 
-    bool busy_ = false;
+    bool m_busy = false;
 };

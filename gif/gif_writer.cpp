@@ -14,20 +14,20 @@ constexpr quint8 Trailer = 0x3B;
 
 }  // namespace
 
-GifWriter::GifWriter(ByteSink &sink) : sink_(sink), blocks_(sink), packer_(blocks_), coder_(packer_) {}
+GifWriter::GifWriter(ByteSink &sink) : m_sink(sink), m_blocks(sink), m_packer(m_blocks), m_coder(m_packer) {}
 
 void GifWriter::writeHeader(const IndexedPicture &picture, bool useTrans)
 {
     const char *signature = useTrans ? "GIF89a" : "GIF87a";
-    sink_.write(reinterpret_cast<const quint8 *>(signature), 6);
+    m_sink.write(reinterpret_cast<const quint8 *>(signature), 6);
 
     const auto width = static_cast<quint16>(picture.width());
     const auto height = static_cast<quint16>(picture.height());
-    sink_.writeLe16(width);
-    sink_.writeLe16(height);
-    sink_.writeByte(GlobalTableFlags);
-    sink_.writeByte(0);  // background index
-    sink_.writeByte(0);  // aspect ratio
+    m_sink.writeLe16(width);
+    m_sink.writeLe16(height);
+    m_sink.writeByte(GlobalTableFlags);
+    m_sink.writeByte(0);  // background index
+    m_sink.writeByte(0);  // aspect ratio
 
     std::array<quint8, 3 * 256> table;
     for (int i = 0; i < 256; ++i) {
@@ -36,31 +36,31 @@ void GifWriter::writeHeader(const IndexedPicture &picture, bool useTrans)
         table[3 * i + 1] = static_cast<quint8>(qGreen(entry));
         table[3 * i + 2] = static_cast<quint8>(qBlue(entry));
     }
-    sink_.write(table.data(), table.size());
+    m_sink.write(table.data(), table.size());
 
     if (useTrans) {
         const quint8 control[] = {ExtensionIntroducer, GraphicControlLabel, 4, GraphicControlFlags, 0, 0,
                                   picture.transIndex(), BlockTerminator};
-        sink_.write(control, sizeof control);
+        m_sink.write(control, sizeof control);
     }
 
-    sink_.writeByte(ImageSeparator);
-    sink_.writeLe16(0);  // left
-    sink_.writeLe16(0);  // top
-    sink_.writeLe16(width);
-    sink_.writeLe16(height);
-    sink_.writeByte(ImageFlags);
-    sink_.writeByte(MinimumCodeSize);
+    m_sink.writeByte(ImageSeparator);
+    m_sink.writeLe16(0);  // left
+    m_sink.writeLe16(0);  // top
+    m_sink.writeLe16(width);
+    m_sink.writeLe16(height);
+    m_sink.writeByte(ImageFlags);
+    m_sink.writeByte(MinimumCodeSize);
 }
 
 void GifWriter::writeRow(const IndexedPicture &picture, int y)
 {
-    coder_.encodeRow(picture.row(y), picture.width());
+    m_coder.encodeRow(picture.row(y), picture.width());
 }
 
 void GifWriter::finish()
 {
-    coder_.finish();
-    sink_.writeByte(BlockTerminator);
-    sink_.writeByte(Trailer);
+    m_coder.finish();
+    m_sink.writeByte(BlockTerminator);
+    m_sink.writeByte(Trailer);
 }

@@ -23,8 +23,8 @@ public:
     void finish();
 
 private:
-    ByteSink &sink_;
-    SubBlockWriter blocks_;
-    CodePacker packer_;
-    LzwCoder coder_;
+    ByteSink &m_sink;
+    SubBlockWriter m_blocks;
+    CodePacker m_packer;
+    LzwCoder m_coder;
 };

@@ -24,15 +24,15 @@ std::array<QRgb, 256> paddedTable(const QList<QRgb> &table)
 }  // namespace
 
 IndexedPicture::IndexedPicture(int width, int height, const std::array<QRgb, 256> &palette, qint32 transColour)
-    : width_(width),
-      height_(height),
-      indices_(static_cast<size_t>(width) * height, 0),
-      palette_(palette)
+    : m_width(width),
+      m_height(height),
+      m_indices(static_cast<size_t>(width) * height, 0),
+      m_palette(palette)
 {
-    const auto match = std::find_if(palette_.begin(), palette_.end(),
+    const auto match = std::find_if(m_palette.begin(), m_palette.end(),
                                     [transColour](QRgb entry) { return colourValue(entry) == transColour; });
-    if (match != palette_.end())
-        transIndex_ = static_cast<quint8>(match - palette_.begin());
+    if (match != m_palette.end())
+        m_transIndex = static_cast<quint8>(match - m_palette.begin());
 }
 
 IndexedPicture IndexedPicture::capture(const QImage &pic, const QImage *surface, bool useTrans, qint32 transColour)
@@ -49,12 +49,12 @@ IndexedPicture IndexedPicture::capture(const QImage &pic, const QImage *surface,
 
 quint8 IndexedPicture::opaqueStandIn() const
 {
-    const QRgb colour = palette_[transIndex_] & RGB_MASK;
+    const QRgb colour = m_palette[m_transIndex] & RGB_MASK;
     for (int i = 0; i < 256; ++i) {
-        if (i != transIndex_ && (palette_[i] & RGB_MASK) == colour)
+        if (i != m_transIndex && (m_palette[i] & RGB_MASK) == colour)
             return static_cast<quint8>(i);
     }
-    return transIndex_;
+    return m_transIndex;
 }
 
 void IndexedPicture::takeIndexed(const QImage &pic, bool alphaRule)
@@ -67,12 +67,12 @@ void IndexedPicture::takeIndexed(const QImage &pic, bool alphaRule)
         const quint8 standIn = opaqueStandIn();
         for (int i = 0; i < 256; ++i) {
             const bool clear = i < table.size() && qAlpha(table[i]) < OpaqueAlpha;
-            remap[i] = clear ? transIndex_ : (i == transIndex_ ? standIn : remap[i]);
+            remap[i] = clear ? m_transIndex : (i == m_transIndex ? standIn : remap[i]);
         }
     }
-    for (int y = 0; y < height_; ++y) {
+    for (int y = 0; y < m_height; ++y) {
         const uchar *source = pic.constScanLine(y);
-        std::transform(source, source + width_, row(y), [&remap](uchar index) { return remap[index]; });
+        std::transform(source, source + m_width, row(y), [&remap](uchar index) { return remap[index]; });
     }
 }
 
@@ -84,8 +84,8 @@ void IndexedPicture::mapToCube(const QImage &source, bool useTrans)
     const QImage pixels = source.format() == format ? source : source.convertToFormat(format);
     const bool alphaRule = useTrans && format == QImage::Format_ARGB32;
     const quint8 standIn = opaqueStandIn();
-    const int width = std::min(width_, pixels.width());
-    const int height = std::min(height_, pixels.height());
+    const int width = std::min(m_width, pixels.width());
+    const int height = std::min(m_height, pixels.height());
     for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
         quint8 *indices = row(y);
@@ -94,8 +94,8 @@ void IndexedPicture::mapToCube(const QImage &source, bool useTrans)
             continue;
         for (int x = 0; x < width; ++x) {
             if (qAlpha(line[x]) < OpaqueAlpha)
-                indices[x] = transIndex_;
-            else if (indices[x] == transIndex_)
+                indices[x] = m_transIndex;
+            else if (indices[x] == m_transIndex)
                 indices[x] = standIn;
         }
     }

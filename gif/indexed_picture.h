@@ -20,25 +20,25 @@ public:
     // pic must not be null.
     static IndexedPicture capture(const QImage &pic, const QImage *surface, bool useTrans, qint32 transColour);
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
     // Row y counted from the top, width() indices.
-    const quint8 *row(int y) const { return indices_.data() + static_cast<size_t>(y) * width_; }
-    const std::array<QRgb, 256> &palette() const { return palette_; }
-    quint8 transIndex() const { return transIndex_; }
+    const quint8 *row(int y) const { return m_indices.data() + static_cast<size_t>(y) * m_width; }
+    const std::array<QRgb, 256> &palette() const { return m_palette; }
+    quint8 transIndex() const { return m_transIndex; }
 
 private:
     IndexedPicture(int width, int height, const std::array<QRgb, 256> &palette, qint32 transColour);
 
-    quint8 *row(int y) { return indices_.data() + static_cast<size_t>(y) * width_; }
+    quint8 *row(int y) { return m_indices.data() + static_cast<size_t>(y) * m_width; }
     // The entry opaque pixels of the transparent entry's colour take instead.
     quint8 opaqueStandIn() const;
     void takeIndexed(const QImage &pic, bool alphaRule);
     void mapToCube(const QImage &source, bool useTrans);
 
-    int width_;
-    int height_;
-    std::vector<quint8> indices_;
-    std::array<QRgb, 256> palette_;
-    quint8 transIndex_ = 0;
+    int m_width;
+    int m_height;
+    std::vector<quint8> m_indices;
+    std::array<QRgb, 256> m_palette;
+    quint8 m_transIndex = 0;
 };

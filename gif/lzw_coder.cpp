@@ -1,11 +1,11 @@
 #include "gif/lzw_coder.h"
 
-LzwCoder::LzwCoder(CodePacker &packer) : packer_(packer), next_(256 * PrefixSpan, 0) {}
+LzwCoder::LzwCoder(CodePacker &packer) : m_packer(packer), m_next(256 * PrefixSpan, 0) {}
 
 std::size_t LzwCoder::forgetLearned(std::size_t learned)
 {
     for (std::size_t i = 0; i < learned; ++i)
-        next_[filled_[i]] = 0;
+        m_next[m_filled[i]] = 0;
     return 0;
 }
 
@@ -16,12 +16,12 @@ void LzwCoder::encodeRow(const quint8 *pixels, int width)
     // At most: the clear code, one code a pixel, one more clear code for
     // each full table.
     const auto mostCodes = static_cast<std::size_t>(2 * width + 2);
-    if (codes_.size() < mostCodes)
-        codes_.resize(mostCodes);
+    if (m_codes.size() < mostCodes)
+        m_codes.resize(mostCodes);
 
-    quint16 *const table = next_.data();
-    quint32 *const filled = filled_.data();
-    quint16 *out = codes_.data();
+    quint16 *const table = m_next.data();
+    quint32 *const filled = m_filled.data();
+    quint16 *out = m_codes.data();
     std::size_t learned = 0;
     *out++ = ClearCode;
     std::size_t prefix = pixels[0];
@@ -44,12 +44,12 @@ void LzwCoder::encodeRow(const quint8 *pixels, int width)
     }
     *out++ = static_cast<quint16>(prefix);
     forgetLearned(learned);
-    packer_.put(codes_.data(), static_cast<std::size_t>(out - codes_.data()));
+    m_packer.put(m_codes.data(), static_cast<std::size_t>(out - m_codes.data()));
 }
 
 void LzwCoder::finish()
 {
     const quint16 end = EndCode;
-    packer_.put(&end, 1);
-    packer_.finish();
+    m_packer.put(&end, 1);
+    m_packer.finish();
 }

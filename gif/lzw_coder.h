@@ -34,12 +34,12 @@ private:
 
     std::size_t forgetLearned(std::size_t learned);
 
-    CodePacker &packer_;
+    CodePacker &m_packer;
     // [pixel * PrefixSpan + prefix]: code of the prefix's string extended by
     // the pixel, 0 while unknown. Indexed pixel first so the row of a pixel,
     // known early, is added to the prefix without a multiply on the chain of
     // dependent reads.
-    std::vector<quint16> next_;
-    std::array<quint32, MaxLearned> filled_{};  // slots of next_ set since the last clear
-    std::vector<quint16> codes_;                // one row's codes, before packing
+    std::vector<quint16> m_next;
+    std::array<quint32, MaxLearned> m_filled{};  // slots of m_next set since the last clear
+    std::vector<quint16> m_codes;                // one row's codes, before packing
 };

@@ -6,14 +6,14 @@
 void SubBlockWriter::append(const quint8 *data, qsizetype size)
 {
     while (size > 0) {
-        if (count_ == MaxData) {
-            block_[0] = MaxData;
-            sink_.write(block_.data(), block_.size());
-            count_ = 0;
+        if (m_count == MaxData) {
+            m_block[0] = MaxData;
+            m_sink.write(m_block.data(), m_block.size());
+            m_count = 0;
         }
-        const qsizetype take = std::min<qsizetype>(size, MaxData - count_);
-        std::memcpy(block_.data() + 1 + count_, data, static_cast<size_t>(take));
-        count_ += static_cast<int>(take);
+        const qsizetype take = std::min<qsizetype>(size, MaxData - m_count);
+        std::memcpy(m_block.data() + 1 + m_count, data, static_cast<size_t>(take));
+        m_count += static_cast<int>(take);
         data += take;
         size -= take;
     }
@@ -21,9 +21,9 @@ void SubBlockWriter::append(const quint8 *data, qsizetype size)
 
 void SubBlockWriter::finish()
 {
-    if (count_ == 0)
+    if (m_count == 0)
         return;
-    block_[0] = static_cast<quint8>(count_);
-    sink_.write(block_.data(), 1 + count_);
-    count_ = 0;
+    m_block[0] = static_cast<quint8>(m_count);
+    m_sink.write(m_block.data(), 1 + m_count);
+    m_count = 0;
 }

@@ -11,14 +11,14 @@ class SubBlockWriter {
 public:
     static constexpr int MaxData = 255;  // data bytes a sub-block
 
-    explicit SubBlockWriter(ByteSink &sink) : sink_(sink) {}
+    explicit SubBlockWriter(ByteSink &sink) : m_sink(sink) {}
 
     void append(const quint8 *data, qsizetype size);
     // Writes the block being filled, if it holds any data, and starts afresh.
     void finish();
 
 private:
-    ByteSink &sink_;
-    std::array<quint8, 1 + MaxData> block_{};  // byte 0: the count
-    int count_ = 0;
+    ByteSink &m_sink;
+    std::array<quint8, 1 + MaxData> m_block{};  // byte 0: the count
+    int m_count = 0;
 };

@@ -36,19 +36,19 @@ public:
     WorkspaceModel();
 
     // A picture has been loaded (set by open, never cleared).
-    bool PicLoaded() const { return m_picLoaded; }
+    bool picLoaded() const { return m_picLoaded; }
     // Natural size of the current picture, twips.
-    float PicWidth() const { return m_picWidth; }
-    float PicHeight() const { return m_picHeight; }
+    float picWidth() const { return m_picWidth; }
+    float picHeight() const { return m_picHeight; }
     // Zoom factor: 0 before the first picture, then 1 after each open.
-    float PicScale() const { return m_picScale; }
-    bool Dragging() const { return m_dragging; }
+    float picScale() const { return m_picScale; }
+    bool dragging() const { return m_dragging; }
     // Press point of the drag within the picture, twips from its top-left.
-    float DragX() const { return m_dragX; }
-    float DragY() const { return m_dragY; }
+    float dragX() const { return m_dragX; }
+    float dragY() const { return m_dragY; }
     // The zoom anchor: half of PRoot's outer size, rounded half to even.
-    int CenterX() const { return m_centerX; }
-    int CenterY() const { return m_centerY; }
+    int centerX() const { return m_centerX; }
+    int centerY() const { return m_centerY; }
 
     // Ptrue's place and size, twips.
     float left() const { return m_left; }

@@ -64,7 +64,7 @@ TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
 
     ASSERT_EQ(dialogs.notices().size(), 1u);
     EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("已完成"));
-    EXPECT_EQ(window.model().PicScale(), 1.5f);
+    EXPECT_EQ(window.model().picScale(), 1.5f);
 
     const QString exported = dir.filePath("export.gif");
     QTextStream out(stdout), err(stderr);
@@ -133,7 +133,7 @@ TEST_F(MainJobTest, AShortcutEndsADragInProgress)
     const QRectF before = window.model().pictureRect();
     QTest::mouseMove(window.workspace(), QPoint(200, 200) + inner);
     EXPECT_EQ(window.model().pictureRect(), before);
-    EXPECT_FALSE(window.model().Dragging());
+    EXPECT_FALSE(window.model().dragging());
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ struct Dialog {
 };
 
 const Dialog Dialogs[] = {
-    {"open", &PictureDialogs::OpenPic, Kind::Open, "载入图片文件",
+    {"open", &PictureDialogs::openPic, Kind::Open, "载入图片文件",
      "主流图片文件(*.bmp;*.jpg;*.gif) (*.bmp *.jpg *.gif *.jpeg)", ""},
-    {"save", &PictureDialogs::SavePic, Kind::Save, "保存为 Quorvane-时钟背景图片格式", "时钟背景图片(*.gif) (*.gif)",
+    {"save", &PictureDialogs::savePic, Kind::Save, "保存为 Quorvane-时钟背景图片格式", "时钟背景图片(*.gif) (*.gif)",
      "gif"},
 };
 
@@ -69,10 +69,10 @@ TEST(PictureDialogs, LaterDialogsStartInTheFolderUsedLast)
     PictureDialogs dialogs(scripted, nullptr);
     scripted.choose("/data/照片/猫.jpg").choose("/out/clock.gif").cancel().choose("/x/y.bmp");
     QString path;
-    dialogs.OpenPic(path);
-    dialogs.SavePic(path);
-    dialogs.OpenPic(path);
-    dialogs.OpenPic(path);
+    dialogs.openPic(path);
+    dialogs.savePic(path);
+    dialogs.openPic(path);
+    dialogs.openPic(path);
     const std::vector<ScriptedDialogs::Call> files = scripted.files();
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[0].request.folder, QCoreApplication::applicationDirPath());
@@ -90,7 +90,7 @@ TEST(PictureDialogs, PathIsUsedExactlyAsChosen)
     PictureDialogs dialogs(scripted, nullptr);
     scripted.choose(name);
     QString path;
-    EXPECT_TRUE(dialogs.OpenPic(path));
+    EXPECT_TRUE(dialogs.openPic(path));
     EXPECT_EQ(path, name);
 }
 

@@ -22,7 +22,7 @@ const QRectF StartRect(-1920, -120, 2055, 2055);
 // Everything about the workspace a command could change.
 auto state(const WorkspaceModel &m)
 {
-    return std::make_tuple(m.PicLoaded(), m.PicWidth(), m.PicHeight(), m.PicScale(), m.pictureRect(), m.moveMode(),
+    return std::make_tuple(m.picLoaded(), m.picWidth(), m.picHeight(), m.picScale(), m.pictureRect(), m.moveMode(),
                            m.stretch());
 }
 
@@ -68,7 +68,7 @@ TEST_F(WorkspaceCommandsTest, OpenShowsThePictureCentredAtFactorOne)
     ASSERT_EQ(scripted.calls.size(), 1u);
     EXPECT_EQ(scripted.calls[0].request.title, "载入图片文件");
     EXPECT_EQ(scripted.calls[0].owner, &owner);
-    EXPECT_TRUE(model.PicLoaded());
+    EXPECT_TRUE(model.picLoaded());
     EXPECT_EQ(model.pictureRect(), QRectF(1372.5, 1522.5, 4500, 3375));
     EXPECT_TRUE(model.moveMode());
     EXPECT_EQ(commands.picture().size(), QSize(300, 225));
@@ -96,8 +96,8 @@ TEST_F(WorkspaceCommandsTest, GuardTellsTheUserThenOpensInsteadOfTheTool)
         EXPECT_EQ(scripted.calls[1].kind, Kind::File);
         EXPECT_EQ(scripted.calls[1].request.title, "载入图片文件");
         // Opened, and the clicked tool did not run: centred at factor 1.
-        EXPECT_TRUE(model.PicLoaded());
-        EXPECT_EQ(model.PicScale(), 1.0f);
+        EXPECT_TRUE(model.picLoaded());
+        EXPECT_EQ(model.picScale(), 1.0f);
         EXPECT_EQ(model.pictureRect(), QRectF(1372.5, 1522.5, 4500, 3375));
         EXPECT_EQ(saveRequested.count(), 0);
     }
@@ -166,7 +166,7 @@ TEST_F(WorkspaceCommandsTest, SecondOpenAfterZoomingIsCentredAtItsOwnSize)
     commands.toolClicked(Tool::ZoomInTool);
     commands.toolClicked(Tool::ZoomInTool);
     openDirectly(otherPhoto);
-    EXPECT_EQ(model.PicScale(), 1.0f);
+    EXPECT_EQ(model.picScale(), 1.0f);
     EXPECT_EQ(model.pictureRect(), QRectF(2865, 2962.5, 1515, 495));
     EXPECT_EQ(commands.picture().size(), QSize(101, 33));
     EXPECT_TRUE(scripted.notices().empty());
@@ -207,7 +207,7 @@ TEST_F(WorkspaceCommandsTest, ToolsActDirectlyOnceAPictureIsLoaded)
         saveRequested.clear();
         aboutRequested.clear();
         commands.toolClicked(s.tool);
-        EXPECT_EQ(model.PicScale(), s.scaleAfter);
+        EXPECT_EQ(model.picScale(), s.scaleAfter);
         EXPECT_EQ(changed.count(), s.changes);
         EXPECT_EQ(saveRequested.count(), s.saves);
         EXPECT_EQ(aboutRequested.count(), s.abouts);
@@ -229,14 +229,14 @@ TEST_F(WorkspaceCommandsTest, BusyIgnoresEveryCommand)
 
     commands.setBusy(false);
     commands.toolClicked(Tool::ZoomInTool);
-    EXPECT_EQ(model.PicScale(), 1.25f);
+    EXPECT_EQ(model.picScale(), 1.25f);
 }
 
 TEST_F(WorkspaceCommandsTest, OpenFileTakesAPathWithoutTheDialog)
 {
     EXPECT_TRUE(commands.openFile(otherPhoto));
     EXPECT_TRUE(scripted.calls.empty());
-    EXPECT_TRUE(model.PicLoaded());
+    EXPECT_TRUE(model.picLoaded());
     EXPECT_EQ(commands.picture().size(), QSize(101, 33));
     EXPECT_EQ(changed.count(), 1);
 }

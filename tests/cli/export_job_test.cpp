@@ -222,10 +222,10 @@ TEST(ExportJob, PlaceSkipsZoomStepsThatDoNothing)
     options.zoomSteps = -1000000000;
     WorkspaceModel model;
     ExportJob::place(model, QSize(300, 225), options);
-    EXPECT_EQ(model.PicScale(), 0.25f);
+    EXPECT_EQ(model.picScale(), 0.25f);
     options.zoomSteps = 2000000000;
     ExportJob::place(model, QSize(300, 225), options);
-    EXPECT_EQ(model.PicScale(), 64.0f);
+    EXPECT_EQ(model.picScale(), 64.0f);
 }
 
 }  // namespace

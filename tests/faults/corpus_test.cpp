@@ -106,7 +106,7 @@ long peakResidentMb()
 // Everything about the workspace an open could change.
 auto state(const WorkspaceModel &m, const QImage &picture)
 {
-    return std::make_tuple(m.PicLoaded(), m.PicWidth(), m.PicHeight(), m.PicScale(), m.pictureRect(), m.moveMode(),
+    return std::make_tuple(m.picLoaded(), m.picWidth(), m.picHeight(), m.picScale(), m.pictureRect(), m.moveMode(),
                            picture.cacheKey());
 }
 
@@ -151,7 +151,7 @@ TEST_F(Corpus, UnreadableFilesBeforeAnyPictureKeepTheGuard)
             EXPECT_TRUE(openRefused(corpusFile(c.file))) << c.file;
         }
     }
-    EXPECT_FALSE(model.PicLoaded());
+    EXPECT_FALSE(model.picLoaded());
 }
 
 TEST_F(Corpus, EachFileOpensCorrectlyOrLeavesThePictureBefore)
@@ -169,9 +169,9 @@ TEST_F(Corpus, EachFileOpensCorrectlyOrLeavesThePictureBefore)
         }
         const QImage &picture = commands.picture();
         EXPECT_EQ(picture.size(), c.size) << c.file;
-        EXPECT_EQ(model.PicWidth(), c.size.width() * 15.0f) << c.file;
-        EXPECT_EQ(model.PicHeight(), c.size.height() * 15.0f) << c.file;
-        EXPECT_EQ(model.PicScale(), 1.0f) << c.file;
+        EXPECT_EQ(model.picWidth(), c.size.width() * 15.0f) << c.file;
+        EXPECT_EQ(model.picHeight(), c.size.height() * 15.0f) << c.file;
+        EXPECT_EQ(model.picScale(), 1.0f) << c.file;
         expectColours(picture, c.colours, c.file);
     }
     // The two 65535 x 65535 headers are refused before anything that large

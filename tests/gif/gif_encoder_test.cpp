@@ -42,9 +42,9 @@ QByteArray cubeTableBytes()
 
 class GifEncoderTest : public testing::Test {
 protected:
-    QString path(const QString &name) const { return dir_.filePath(name); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(GifEncoderTest, OnePixelFilesAreLaidOutByteForByte)
@@ -144,7 +144,7 @@ TEST_F(GifEncoderTest, FailuresLeaveTheOldFileAndNameIt)
         EXPECT_EQ(readAll(path("kept.gif")), old) << name;
         EXPECT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("next.gif")).isWritten()) << name << ": busy cleared";
     }
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), (QStringList{"kept.gif", "next.gif"}));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), (QStringList{"kept.gif", "next.gif"}));
 }
 
 TEST_F(GifEncoderTest, APathThatCannotBeWrittenFails)
@@ -157,7 +157,7 @@ TEST_F(GifEncoderTest, APathThatCannotBeWrittenFails)
     EXPECT_EQ(result.outcome, GifResult::Outcome::Failed);
     EXPECT_TRUE(result.error.contains(target)) << result.error.toStdString();
     EXPECT_GT(result.error.size(), target.size() + 2) << "a reason follows the name";
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"plain"});
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"plain"});
 }
 
 // Needs a small file system of its own; skipped where mounting is not allowed.

@@ -45,8 +45,8 @@ public:
         for (const Row &row : rows)
             encodeRow(row);
         writeCode(257);
-        out_.append(reinterpret_cast<const char *>(block_), 1 + block_[0]);
-        return out_;
+        m_out.append(reinterpret_cast<const char *>(m_block), 1 + m_block[0]);
+        return m_out;
     }
 
 private:
@@ -58,7 +58,7 @@ private:
 
     void clearTable()
     {
-        table_.clear();
+        m_table.clear();
         writeCode(256);
     }
 
@@ -70,13 +70,13 @@ private:
         for (size_t j = 1; j < row.size(); ++j) {
             const std::string suffix = threeDigits(row[j]);
             key += suffix;
-            if (const auto found = table_.find(key); found != table_.end()) {
+            if (const auto found = m_table.find(key); found != m_table.end()) {
                 prefix = found->second;
                 continue;
             }
-            const int n = static_cast<int>(table_.size());
+            const int n = static_cast<int>(m_table.size());
             if (n < 253) {
-                table_[key] = 258 + n;
+                m_table[key] = 258 + n;
                 writeCode(prefix);
             } else {
                 writeCode(prefix);
@@ -91,26 +91,26 @@ private:
     void writeCode(int code)
     {
         for (int i = 0; i < 9; ++i) {
-            if (bitPos_ == 8) {
-                if (block_[0] == 255) {
-                    out_.append(reinterpret_cast<const char *>(block_), 256);
-                    block_[0] = 1;
+            if (m_bitPos == 8) {
+                if (m_block[0] == 255) {
+                    m_out.append(reinterpret_cast<const char *>(m_block), 256);
+                    m_block[0] = 1;
                 } else {
-                    ++block_[0];
+                    ++m_block[0];
                 }
-                block_[block_[0]] = 0;
-                bitPos_ = 0;
+                m_block[m_block[0]] = 0;
+                m_bitPos = 0;
             }
             if (code & (1 << i))
-                block_[block_[0]] |= static_cast<quint8>(1 << bitPos_);
-            ++bitPos_;
+                m_block[m_block[0]] |= static_cast<quint8>(1 << m_bitPos);
+            ++m_bitPos;
         }
     }
 
-    std::map<std::string, int> table_;
-    quint8 block_[256] = {};
-    int bitPos_ = 8;
-    QByteArray out_;
+    std::map<std::string, int> m_table;
+    quint8 m_block[256] = {};
+    int m_bitPos = 8;
+    QByteArray m_out;
 };
 
 TEST(LzwCoder, WritesTheKnownSubBlocks)

@@ -15,7 +15,7 @@ struct Place {
 void expectPlace(const WorkspaceModel &model, const Place &want)
 {
     // Exact float comparisons: the values are the single-precision results.
-    EXPECT_EQ(model.PicScale(), want.scale);
+    EXPECT_EQ(model.picScale(), want.scale);
     EXPECT_EQ(model.left(), want.left);
     EXPECT_EQ(model.top(), want.top);
     EXPECT_EQ(model.width(), want.width);
@@ -32,13 +32,13 @@ WorkspaceModel opened(QSize px = {300, 225})
 TEST(WorkspaceModel, StartsEmptyWithTheAnchorRoundedToEven)
 {
     const WorkspaceModel model;
-    EXPECT_FALSE(model.PicLoaded());
-    EXPECT_EQ(model.CenterX(), 3622);
-    EXPECT_EQ(model.CenterY(), 3210);
+    EXPECT_FALSE(model.picLoaded());
+    EXPECT_EQ(model.centerX(), 3622);
+    EXPECT_EQ(model.centerY(), 3210);
     EXPECT_EQ(WorkspaceModel::ShapeTopLeft, 1972.5f);
     EXPECT_EQ(WorkspaceModel::ShapeTopTop, 1560.0f);
     EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
-    EXPECT_EQ(model.PicScale(), 0.0f);
+    EXPECT_EQ(model.picScale(), 0.0f);
     EXPECT_FALSE(model.moveMode());
     EXPECT_FALSE(model.stretch());
     EXPECT_EQ(model.pointer(), Pointer::Default);
@@ -79,7 +79,7 @@ TEST(WorkspaceModel, ZoomInStopsAtFactor64)
     while (model.zoomIn())
         ++steps;
     EXPECT_EQ(steps, 252);  // 1 -> 64 in quarter steps
-    EXPECT_EQ(model.PicScale(), 64.0f);
+    EXPECT_EQ(model.picScale(), 64.0f);
     EXPECT_EQ(model.width(), 4500.0f * 64);
     const QRectF before = model.pictureRect();
     EXPECT_FALSE(model.zoomIn());
@@ -92,7 +92,7 @@ TEST(WorkspaceModel, ZoomDoesNothingBeforeAPicture)
     EXPECT_FALSE(model.zoomIn());
     EXPECT_FALSE(model.zoomOut());
     EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
-    EXPECT_EQ(model.PicScale(), 0.0f);
+    EXPECT_EQ(model.picScale(), 0.0f);
 }
 
 TEST(WorkspaceModel, OpenAgainAfterZoomCentresAtNaturalSize)
@@ -103,9 +103,9 @@ TEST(WorkspaceModel, OpenAgainAfterZoomCentresAtNaturalSize)
     model.keyPress(Qt::Key_Left);
     model.open({101, 33});
     expectPlace(model, {1, 2865, 2962.5f, 1515, 495});
-    EXPECT_EQ(model.PicWidth(), 1515.0f);
-    EXPECT_EQ(model.PicHeight(), 495.0f);
-    EXPECT_TRUE(model.PicLoaded());
+    EXPECT_EQ(model.picWidth(), 1515.0f);
+    EXPECT_EQ(model.picHeight(), 495.0f);
+    EXPECT_TRUE(model.picLoaded());
     EXPECT_TRUE(model.stretch());
     EXPECT_TRUE(model.moveMode());
 }
@@ -123,9 +123,9 @@ TEST(WorkspaceModel, LeftDragMovesThePressPointWithThePointer)
 {
     WorkspaceModel model = opened();
     model.mousePress(Qt::LeftButton, {300, 450});
-    EXPECT_TRUE(model.Dragging());
-    EXPECT_EQ(model.DragX(), 300.0f);
-    EXPECT_EQ(model.DragY(), 450.0f);
+    EXPECT_TRUE(model.dragging());
+    EXPECT_EQ(model.dragX(), 300.0f);
+    EXPECT_EQ(model.dragY(), 450.0f);
     EXPECT_TRUE(model.mouseMove({330, 420}));
     EXPECT_EQ(model.left(), 1402.5f);
     EXPECT_EQ(model.top(), 1492.5f);
@@ -136,7 +136,7 @@ TEST(WorkspaceModel, LeftDragMovesThePressPointWithThePointer)
     EXPECT_EQ(model.left(), 1402.5f - 100300);
     EXPECT_EQ(model.top(), 1492.5f + 99550);
     model.mouseRelease(Qt::LeftButton);
-    EXPECT_FALSE(model.Dragging());
+    EXPECT_FALSE(model.dragging());
     EXPECT_FALSE(model.mouseMove({0, 0}));
 }
 
@@ -144,13 +144,13 @@ TEST(WorkspaceModel, OnlyTheLeftButtonStartsAndEndsADrag)
 {
     WorkspaceModel model = opened();
     model.mousePress(Qt::RightButton, {10, 10});
-    EXPECT_FALSE(model.Dragging());
+    EXPECT_FALSE(model.dragging());
     EXPECT_FALSE(model.mouseMove({40, 40}));
 
     model.mousePress(Qt::LeftButton, {10, 10});
     model.mouseRelease(Qt::RightButton);
     model.mouseRelease(Qt::MiddleButton);
-    EXPECT_TRUE(model.Dragging());
+    EXPECT_TRUE(model.dragging());
     EXPECT_TRUE(model.mouseMove({40, 40}));
 }
 
@@ -158,7 +158,7 @@ TEST(WorkspaceModel, NoDragWithoutMoveMode)
 {
     WorkspaceModel model;
     model.mousePress(Qt::LeftButton, {10, 10});
-    EXPECT_FALSE(model.Dragging());
+    EXPECT_FALSE(model.dragging());
     EXPECT_FALSE(model.mouseMove({40, 40}));
     EXPECT_EQ(model.pointer(), Pointer::Default);
 }
@@ -193,7 +193,7 @@ TEST(WorkspaceModel, WorkspaceEventsReachThePictureOnlyWhereItLies)
     ASSERT_EQ(model.picturePixelRect(), QRect(92, 102, 300, 225));
 
     model.workspacePress(Qt::LeftButton, {91, 200});
-    EXPECT_FALSE(model.Dragging());
+    EXPECT_FALSE(model.dragging());
     EXPECT_FALSE(model.workspaceMove({50, 200}));
     EXPECT_EQ(model.pointerAt({50, 200}), Pointer::Default);
 
@@ -211,7 +211,7 @@ TEST(WorkspaceModel, APressOnThePictureKeepsThePointerUntilTheLastButtonIsUp)
     EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::GrabbingHand);
 
     model.workspaceRelease(Qt::LeftButton, Qt::RightButton);
-    EXPECT_FALSE(model.Dragging());
+    EXPECT_FALSE(model.dragging());
     model.workspaceMove({-50, -50});  // still held by the right button
     EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::OpenHand);
 
@@ -241,7 +241,7 @@ TEST(WorkspaceModel, ArrowKeysMoveFiftyTwipsInEveryState)
                 const QRectF before = model.pictureRect();
                 EXPECT_TRUE(model.keyPress(c.key));
                 EXPECT_EQ(model.pictureRect(), before.translated(c.dx, c.dy));
-                EXPECT_EQ(model.Dragging(), dragging);
+                EXPECT_EQ(model.dragging(), dragging);
             }
         }
     }
