@@ -1,12 +1,12 @@
 #include "about/about_box.h"
 
 #include "about/link_label.h"
+#include "tessaly_config.h"
 #include "ui/arial_font.h"
 #include "ui/artwork.h"
 #include "ui/colours.h"
 #include "ui/picture_button.h"
 #include "workspace/twips.h"
-#include "tessaly_config.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -105,7 +105,8 @@ void AboutBox::addLink()
     link->setPalette(pal);
     link->setCursor(Artwork::linkCursor());
     // Whether a browser opened is not looked at; the box stays open.
-    connect(link, &LinkLabel::clicked, this, [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(tessaly::ProductPageUrl))); });
+    connect(link, &LinkLabel::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(tessaly::ProductPageUrl))); });
 }
 
 void AboutBox::addCloseButton()

@@ -27,7 +27,8 @@ void preferXWayland()
 void loadQtTranslation(QApplication &app, QTranslator &translator)
 {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        folder))
         app.installTranslator(&translator);
 }
 

@@ -1,17 +1,17 @@
 #include "app/main_window.h"
 
 #include "about/about_box.h"
+#include "app/dropped_picture.h"
+#include "app/tool_strip.h"
+#include "app/window_mover.h"
+#include "app/window_skin.h"
+#include "app/workspace_view.h"
 #include "ui/arial_font.h"
 #include "ui/artwork.h"
 #include "ui/colours.h"
-#include "app/dropped_picture.h"
 #include "ui/picture_button.h"
-#include "app/tool_strip.h"
 #include "workspace/twips.h"
-#include "app/window_mover.h"
-#include "app/window_skin.h"
 #include "workspace/workspace_painter.h"
-#include "app/workspace_view.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -103,9 +103,8 @@ void MainWindow::connectWorkspace()
     connect(m_toolStrip, &ToolStrip::toolClicked, &m_commands, &WorkspaceCommands::toolClicked);
     connect(&m_commands, &WorkspaceCommands::changed, this, &MainWindow::showPicture);
     connect(&m_commands, &WorkspaceCommands::aboutRequested, this, [this] { AboutBox::showModal(this); });
-    m_workspace->setPicturePainter([this](QPainter &painter) {
-        WorkspacePainter::paint(painter, m_commands.levels(), m_model.pictureRect());
-    });
+    m_workspace->setPicturePainter(
+        [this](QPainter &painter) { WorkspacePainter::paint(painter, m_commands.levels(), m_model.pictureRect()); });
     connect(m_workspace, &WorkspaceView::pressed, this, [this](Qt::MouseButton button, QPointF at) {
         m_model.workspacePress(button, at);
         showPointer(at);

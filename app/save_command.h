@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/circle_crop.h"
 #include "gif/gif_result.h"
+#include "workspace/circle_crop.h"
 
 #include <QObject>
 #include <functional>

@@ -3,8 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-ToolButton::ToolButton(int index, Artwork::Picture picture, const QString &toolTip, bool pressLook,
-                       QWidget *parent)
+ToolButton::ToolButton(int index, Artwork::Picture picture, const QString &toolTip, bool pressLook, QWidget *parent)
     : PictureButton(picture, parent), m_pressLook(pressLook)
 {
     setObjectName(QStringLiteral("Tool%1").arg(index));

@@ -11,9 +11,7 @@ class ToolButton : public PictureButton {
     Q_OBJECT
 
 public:
-    ToolButton(int index, Artwork::Picture picture, const QString &toolTip, bool pressLook,
-               QWidget *parent = nullptr);
-
+    ToolButton(int index, Artwork::Picture picture, const QString &toolTip, bool pressLook, QWidget *parent = nullptr);
 
     // The border shown for a mode, independent of the press look.
     void setBorderShown(bool shown);

@@ -1,8 +1,8 @@
 #include "app/tool_strip.h"
 
+#include "app/tool_button.h"
 #include "ui/artwork.h"
 #include "ui/colours.h"
-#include "app/tool_button.h"
 #include "workspace/twips.h"
 
 #include <QMouseEvent>
@@ -38,8 +38,8 @@ ToolStrip::ToolStrip(QWidget *parent) : QWidget(parent)
 
     // The move tool's border shows the move mode instead of a press look.
     for (const ToolEntry &entry : Tools) {
-        auto *tool = new ToolButton(entry.index, entry.picture, QString::fromUtf8(entry.toolTip),
-                                    entry.index != MoveTool, this);
+        auto *tool =
+            new ToolButton(entry.index, entry.picture, QString::fromUtf8(entry.toolTip), entry.index != MoveTool, this);
         tool->move(twips::toPixels(entry.leftTwips), 0);
         connect(tool, &PictureButton::clicked, this, [this, index = entry.index] { emit toolClicked(index); });
     }

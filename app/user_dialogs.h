@@ -11,9 +11,9 @@ struct FileDialogRequest {
 
     Kind kind = Kind::Open;
     QString title;
-    QString nameFilter;     // one entry, as shown to the user
+    QString nameFilter;  // one entry, as shown to the user
     QString defaultSuffix;  // without the dot; empty for none
-    QString folder;         // where the dialog starts
+    QString folder;  // where the dialog starts
 };
 
 // The one seam through which the tool asks the user anything: file dialogs

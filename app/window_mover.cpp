@@ -29,9 +29,7 @@ bool WindowMover::eventFilter(QObject *, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        m_handlePress = static_cast<QMouseEvent *>(event)->globalPosition();
-        break;
+    case QEvent::MouseButtonDblClick: m_handlePress = static_cast<QMouseEvent *>(event)->globalPosition(); break;
     case QEvent::MouseMove: {
         const auto *move = static_cast<QMouseEvent *>(event);
         if (!m_following && move->buttons() == Qt::LeftButton)
@@ -43,8 +41,7 @@ bool WindowMover::eventFilter(QObject *, QEvent *event)
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             end();
         break;
-    default:
-        return false;
+    default: return false;
     }
     event->accept();
     return true;

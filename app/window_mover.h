@@ -30,13 +30,12 @@ public:
     void follow(QPointF position);
     void end();
 
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_window;
     bool m_following = false;
-    QPoint m_offset;           // press point minus the window's position
-    QPointF m_handlePress;     // where the last press on a handle was
+    QPoint m_offset;  // press point minus the window's position
+    QPointF m_handlePress;  // where the last press on a handle was
 };

@@ -1,8 +1,8 @@
 #include "app/workspace_commands.h"
 
 #include "app/picture_dialogs.h"
-#include "workspace/picture_loader.h"
 #include "app/user_dialogs.h"
+#include "workspace/picture_loader.h"
 #include "workspace/workspace_model.h"
 
 #include <QCursor>
@@ -40,7 +40,8 @@ void WorkspaceCommands::toolClicked(int index)
     // Tools 1 to 4 need a picture: say so, run the open command in its
     // place, and leave the clicked command undone whatever the open did.
     if (index >= SaveTool && index <= MoveTool && !m_model.picLoaded()) {
-        m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, QStringLiteral("您未载入任何图片，请先加载你要处理的图片。"));
+        m_dialogs.notice(m_owner, UserDialogs::NoticeTitle,
+                         QStringLiteral("您未载入任何图片，请先加载你要处理的图片。"));
         open();
         return;
     }

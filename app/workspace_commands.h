@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/picture_levels.h"
 #include "app/tool_index.h"
+#include "workspace/picture_levels.h"
 
 #include <QImage>
 #include <QObject>

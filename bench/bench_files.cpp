@@ -6,9 +6,9 @@
 #include "bench/photo_generator.h"
 #include "gif/colour_cube.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QImageWriter>
 #include <cstdio>
 
@@ -28,7 +28,6 @@ int main(int argc, char **argv)
     const QString large = folder.filePath(QStringLiteral("large.jpg"));
     QFile::remove(large);
     const bool written = photo.write(photoLikePicture(QSize(4000, 3000), 7)) &&
-                         cube.save(folder.filePath(QStringLiteral("cube.png"))) &&
-                         QFile::copy(largePhotoJpeg(), large);
+                         cube.save(folder.filePath(QStringLiteral("cube.png"))) && QFile::copy(largePhotoJpeg(), large);
     return written ? 0 : 1;
 }

@@ -43,10 +43,7 @@ Indices randomIndices()
     return indices;
 }
 
-Indices flatIndices()
-{
-    return Indices(Pixels, 62);
-}
+Indices flatIndices() { return Indices(Pixels, 62); }
 
 void ourLzw(benchmark::State &state, Indices (*make)())
 {

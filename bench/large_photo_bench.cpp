@@ -1,14 +1,14 @@
 // A 48-megapixel photo from file to paintable picture, against
 // libjpeg-turbo's own decode of the file; one drag frame of the workspace at
 // a few zooms; the save of the circle.
-#include "workspace/circle_crop.h"
-#include "workspace/picture_levels.h"
-#include "workspace/picture_loader.h"
-#include "workspace/face_writer.h"
-#include "workspace/workspace_model.h"
-#include "workspace/workspace_painter.h"
 #include "app/workspace_view.h"
 #include "bench/large_photo.h"
+#include "workspace/circle_crop.h"
+#include "workspace/face_writer.h"
+#include "workspace/picture_levels.h"
+#include "workspace/picture_loader.h"
+#include "workspace/workspace_model.h"
+#include "workspace/workspace_painter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -114,20 +114,19 @@ ExportJob::Arguments ExportJob::parse(const QStringList &arguments)
 
 QString ExportJob::helpText()
 {
-    return QStringLiteral(
-        "用法：tessaly-export [--zoom N] [--move DX,DY] [--nudge KX,KY] 输入图片 输出.gif\n"
-        "\n"
-        "像窗口里一样打开输入图片（居中，原大），放好位置，把圆圈里的部分保存为\n"
-        "216 × 216 的 GIF 文件，圆圈以外透明。\n"
-        "\n"
-        "  --zoom N         缩放 N 步，每步 0.25 倍；N 为负时缩小\n"
-        "  --move DX,DY     像拖动一次一样移动 DX、DY 像素\n"
-        "  --nudge KX,KY    像按方向键一样移动 KX、KY 次（每次 50 缇）；正数向右、向下\n"
-        "  --help           显示本说明\n"
-        "  --version        显示版本\n"
-        "\n"
-        "所有数值都是整数，可以为负。退出码：0 成功，2 参数有误，3 无法读取输入图片，\n"
-        "4 输出文件未能生成（原有的输出文件保持不变）。\n");
+    return QStringLiteral("用法：tessaly-export [--zoom N] [--move DX,DY] [--nudge KX,KY] 输入图片 输出.gif\n"
+                          "\n"
+                          "像窗口里一样打开输入图片（居中，原大），放好位置，把圆圈里的部分保存为\n"
+                          "216 × 216 的 GIF 文件，圆圈以外透明。\n"
+                          "\n"
+                          "  --zoom N         缩放 N 步，每步 0.25 倍；N 为负时缩小\n"
+                          "  --move DX,DY     像拖动一次一样移动 DX、DY 像素\n"
+                          "  --nudge KX,KY    像按方向键一样移动 KX、KY 次（每次 50 缇）；正数向右、向下\n"
+                          "  --help           显示本说明\n"
+                          "  --version        显示版本\n"
+                          "\n"
+                          "所有数值都是整数，可以为负。退出码：0 成功，2 参数有误，3 无法读取输入图片，\n"
+                          "4 输出文件未能生成（原有的输出文件保持不变）。\n");
 }
 
 void ExportJob::place(WorkspaceModel &model, QSize naturalSizePx, const ExportOptions &options)
@@ -167,17 +166,10 @@ int ExportJob::execute(const QStringList &arguments, QTextStream &out, QTextStre
 {
     const Arguments parsed = parse(arguments);
     switch (parsed.action) {
-    case Action::Help:
-        out << helpText();
-        return Success;
-    case Action::Version:
-        out << "tessaly-export " << tessaly::VersionText << '\n';
-        return Success;
-    case Action::Invalid:
-        err << "tessaly-export: " << parsed.error << "（见 --help）\n";
-        return UsageError;
-    case Action::Export:
-        break;
+    case Action::Help: out << helpText(); return Success;
+    case Action::Version: out << "tessaly-export " << tessaly::VersionText << '\n'; return Success;
+    case Action::Invalid: err << "tessaly-export: " << parsed.error << "（见 --help）\n"; return UsageError;
+    case Action::Export: break;
     }
     const Outcome outcome = run(parsed.options);
     if (outcome.exitCode != Success)

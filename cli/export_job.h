@@ -11,8 +11,8 @@ class WorkspaceModel;
 // What tessaly-export is asked to do. Numbers are whole and may be negative.
 struct ExportOptions {
     int zoomSteps = 0;  // quarter steps; below 0 zooms out
-    QPoint move;        // one drag by this many logical pixels
-    QPoint nudge;       // arrow-key presses; positive is right and down
+    QPoint move;  // one drag by this many logical pixels
+    QPoint nudge;  // arrow-key presses; positive is right and down
     QString input;
     QString output;
 };

@@ -27,8 +27,8 @@ private:
     void flushBuffer();
 
     SubBlockWriter &m_blocks;
-    std::uint64_t m_bits = 0;      // pending bits, the oldest lowest
-    unsigned m_bitCount = 0;       // how many of them, below 32 between calls
+    std::uint64_t m_bits = 0;  // pending bits, the oldest lowest
+    unsigned m_bitCount = 0;  // how many of them, below 32 between calls
     std::array<quint8, BufferSize> m_buffer{};
-    std::size_t m_used = 0;        // bytes of m_buffer filled
+    std::size_t m_used = 0;  // bytes of m_buffer filled
 };

@@ -35,8 +35,7 @@ QString writeFailure(const QFileDevice &file, const QString &path)
 
 GIF::GIF(QObject *parent) : QObject(parent) {}
 
-GifResult GIF::SaveGIF(const QImage &pic, const QString &sFileName, const QImage *hDc, bool UseTrans,
-                       qint32 TransColor)
+GifResult GIF::SaveGIF(const QImage &pic, const QString &sFileName, const QImage *hDc, bool UseTrans, qint32 TransColor)
 {
     if (m_busy)
         return GifResult::busy();

@@ -23,8 +23,8 @@ public:
     // transparent index, otherwise GIF87a. While the rows are encoded, pending
     // events run after every tenth row; a call on this object from there
     // returns Busy at once.
-    GifResult SaveGIF(const QImage &pic, const QString &sFileName, const QImage *hDc = nullptr,
-                      bool UseTrans = false, qint32 TransColor = 0);
+    GifResult SaveGIF(const QImage &pic, const QString &sFileName, const QImage *hDc = nullptr, bool UseTrans = false,
+                      qint32 TransColor = 0);
 
 signals:
     // Share of rows encoded, 0 to 100, after every tenth row.

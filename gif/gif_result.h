@@ -14,6 +14,9 @@ struct GifResult {
 
     static GifResult written() { return {}; }
     static GifResult busy() { return {Outcome::Busy, {}, {}}; }
-    static GifResult failed(QString error, QString reason) { return {Outcome::Failed, std::move(error), std::move(reason)}; }
+    static GifResult failed(QString error, QString reason)
+    {
+        return {Outcome::Failed, std::move(error), std::move(reason)};
+    }
     bool isWritten() const { return outcome == Outcome::Written; }
 };

@@ -3,7 +3,7 @@
 namespace {
 
 constexpr quint8 GlobalTableFlags = 0xF7;  // table present, 8-bit colour, unsorted, 256 entries
-constexpr quint8 ImageFlags = 0x07;        // no local table, not interlaced; size bits kept at 7
+constexpr quint8 ImageFlags = 0x07;  // no local table, not interlaced; size bits kept at 7
 constexpr quint8 ExtensionIntroducer = 0x21;
 constexpr quint8 GraphicControlLabel = 0xF9;
 constexpr quint8 GraphicControlFlags = 0x09;  // dispose to background, transparent index given
@@ -39,7 +39,7 @@ void GifWriter::writeHeader(const IndexedPicture &picture, bool useTrans)
     m_sink.write(table.data(), table.size());
 
     if (useTrans) {
-        const quint8 control[] = {ExtensionIntroducer, GraphicControlLabel, 4, GraphicControlFlags, 0, 0,
+        const quint8 control[] = {ExtensionIntroducer,  GraphicControlLabel, 4, GraphicControlFlags, 0, 0,
                                   picture.transIndex(), BlockTerminator};
         m_sink.write(control, sizeof control);
     }
@@ -53,10 +53,7 @@ void GifWriter::writeHeader(const IndexedPicture &picture, bool useTrans)
     m_sink.writeByte(MinimumCodeSize);
 }
 
-void GifWriter::writeRow(const IndexedPicture &picture, int y)
-{
-    m_coder.encodeRow(picture.row(y), picture.width());
-}
+void GifWriter::writeRow(const IndexedPicture &picture, int y) { m_coder.encodeRow(picture.row(y), picture.width()); }
 
 void GifWriter::finish()
 {

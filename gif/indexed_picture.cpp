@@ -8,10 +8,7 @@ namespace {
 
 constexpr int OpaqueAlpha = 128;  // alpha from here up counts as opaque
 
-qint32 colourValue(QRgb colour)
-{
-    return qRed(colour) + 256 * qGreen(colour) + 65536 * qBlue(colour);
-}
+qint32 colourValue(QRgb colour) { return qRed(colour) + 256 * qGreen(colour) + 65536 * qBlue(colour); }
 
 std::array<QRgb, 256> paddedTable(const QList<QRgb> &table)
 {
@@ -24,10 +21,7 @@ std::array<QRgb, 256> paddedTable(const QList<QRgb> &table)
 }  // namespace
 
 IndexedPicture::IndexedPicture(int width, int height, const std::array<QRgb, 256> &palette, qint32 transColour)
-    : m_width(width),
-      m_height(height),
-      m_indices(static_cast<size_t>(width) * height, 0),
-      m_palette(palette)
+    : m_width(width), m_height(height), m_indices(static_cast<size_t>(width) * height, 0), m_palette(palette)
 {
     const auto match = std::find_if(m_palette.begin(), m_palette.end(),
                                     [transColour](QRgb entry) { return colourValue(entry) == transColour; });

@@ -41,5 +41,5 @@ private:
     // dependent reads.
     std::vector<quint16> m_next;
     std::array<quint32, MaxLearned> m_filled{};  // slots of m_next set since the last clear
-    std::vector<quint16> m_codes;                // one row's codes, before packing
+    std::vector<quint16> m_codes;  // one row's codes, before packing
 };

@@ -8,10 +8,7 @@
 // The sources are compiled into a static library, whose resource
 // initialiser the linker would drop unless something refers to it; this
 // must stay outside any namespace.
-static void registerArtworkResources()
-{
-    Q_INIT_RESOURCE(tessaly);
-}
+static void registerArtworkResources() { Q_INIT_RESOURCE(tessaly); }
 
 namespace {
 
@@ -60,8 +57,8 @@ QImage render(const QString &source, QSize size, qreal ratio)
 // Rendered once for each source, size and ratio.
 QPixmap cached(const QString &source, QSize size, qreal ratio, QImage (*finish)(QImage) = nullptr)
 {
-    const QString key = QStringLiteral("tessaly/%1/%2x%3@%4")
-                            .arg(source).arg(size.width()).arg(size.height()).arg(ratio);
+    const QString key =
+        QStringLiteral("tessaly/%1/%2x%3@%4").arg(source).arg(size.width()).arg(size.height()).arg(ratio);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         QImage image = render(source, size, ratio);
@@ -94,10 +91,7 @@ QCursor pointer(const QString &source, QPoint hotSpot, qreal ratio)
     return QCursor(cached(source, PointerSize, ratio, twoColoured), hotSpot.x(), hotSpot.y());
 }
 
-qreal finestRatio()
-{
-    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-}
+qreal finestRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
 
 }  // namespace
 

@@ -3,8 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-PictureButton::PictureButton(Artwork::Picture picture, QWidget *parent)
-    : QWidget(parent), m_picture(picture)
+PictureButton::PictureButton(Artwork::Picture picture, QWidget *parent) : QWidget(parent), m_picture(picture)
 {
     setFixedSize(Artwork::size(picture));
 }

@@ -30,10 +30,7 @@ QRect CircleCrop::sourceSquare()
     return {sx, sy, w, h};
 }
 
-CircleCrop::CircleCrop() : m_result(sourceSquare().size(), QImage::Format_ARGB32)
-{
-    m_result.fill(Qt::transparent);
-}
+CircleCrop::CircleCrop() : m_result(sourceSquare().size(), QImage::Format_ARGB32) { m_result.fill(Qt::transparent); }
 
 void CircleCrop::crop(const QImage &picture, const QRectF &pictureTwips)
 {

@@ -48,7 +48,8 @@ QImage ImageMemory::allocate(QSize size, QImage::Format format)
     if (size.isEmpty())
         return {};
     // Rows start on 32-bit boundaries, as QImage wants of outside memory.
-    const qsizetype bytesPerLine = (qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    const qsizetype bytesPerLine =
+        (qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
     const qsizetype bytes = bytesPerLine * size.height();
     if (bytes < LargeBytes)
         return QImage(size, format);

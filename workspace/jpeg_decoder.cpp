@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-// jpeglib.h needs FILE from <cstdio> first; jerror.h names the messages.
+// jpeglib.h needs FILE from <cstdio> first; jerror.h, after it, names the messages.
 #include <jpeglib.h>
+
 #include <jerror.h>
 
 // libjpeg leaves a failing call by longjmp. Only the two functions that call
@@ -25,7 +26,7 @@ constexpr int BandRows = 16;
 struct ErrorManager {
     jpeg_error_mgr pub;  // first: libjpeg hands back a pointer to it
     std::jmp_buf jump;
-    int dataLost;        // warnings that mean part of the picture is missing
+    int dataLost;  // warnings that mean part of the picture is missing
 };
 
 [[noreturn]] void leave(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1); }
@@ -91,7 +92,8 @@ void spreadTurned(const Target &t, int firstRow, int count)
         for (int j = 0; j < count; ++j) {
             const int stored = firstRow + j;
             const int upright = t.flip ? t.height - 1 - stored : stored;
-            out[t.height - 1 - upright] = reinterpret_cast<const Pixel *>(t.band + qsizetype(j) * t.width * t.pixelBytes)[x];
+            out[t.height - 1 - upright] =
+                reinterpret_cast<const Pixel *>(t.band + qsizetype(j) * t.width * t.pixelBytes)[x];
         }
     }
 }
@@ -200,8 +202,7 @@ JpegDecoder::Result decodeOpened(jpeg_decompress_struct &info, ErrorManager &err
 
 }  // namespace
 
-JpegDecoder::Result JpegDecoder::decode(const QString &path, QImageIOHandler::Transformations upright,
-                                        qint64 byteLimit)
+JpegDecoder::Result JpegDecoder::decode(const QString &path, QImageIOHandler::Transformations upright, qint64 byteLimit)
 {
     FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)

@@ -92,10 +92,7 @@ int PictureLevels::levelFor(QSize pictureSize, QSize drawnSize)
     return level;
 }
 
-QSizeF PictureLevels::extent(QSize pictureSize, int level)
-{
-    return QSizeF(pictureSize) / double(1 << level);
-}
+QSizeF PictureLevels::extent(QSize pictureSize, int level) { return QSizeF(pictureSize) / double(1 << level); }
 
 QImage PictureLevels::make(const QImage &picture, int level, const QRect &region)
 {

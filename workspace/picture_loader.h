@@ -5,7 +5,7 @@
 
 // What loading a picture file gave: the picture, or a text for the user.
 struct PictureLoadResult {
-    QImage image;   // null when the file could not be read
+    QImage image;  // null when the file could not be read
     QString error;  // names the file and the reason; empty on success
 
     bool ok() const { return !image.isNull(); }

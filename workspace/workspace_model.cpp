@@ -5,8 +5,8 @@
 #include <QtMath>
 
 WorkspaceModel::WorkspaceModel()
-    : m_centerX(static_cast<int>(twips::roundHalfEven(RootWidth / 2.0)))
-    , m_centerY(static_cast<int>(twips::roundHalfEven(RootHeight / 2.0)))
+    : m_centerX(static_cast<int>(twips::roundHalfEven(RootWidth / 2.0))),
+      m_centerY(static_cast<int>(twips::roundHalfEven(RootHeight / 2.0)))
 {
 }
 

@@ -17,8 +17,8 @@ constexpr int Margin = 2;
 // and where that part goes (logical pixels).
 struct Plan {
     int level = 0;
-    QRect part;      // whole level pixels
-    QRectF source;   // part, cut to the level's exact extent
+    QRect part;  // whole level pixels
+    QRectF source;  // part, cut to the level's exact extent
     QRectF target;
     bool scaled = false;
 };
@@ -46,8 +46,8 @@ bool plan(const QPainter &painter, QSize pictureSize, const QRectF &pictureTwips
     if (p.part.isEmpty())
         return false;
     p.source = QRectF(p.part) & QRectF(QPointF(0, 0), extent);
-    p.target = QRectF(target.left() + p.source.left() * sx, target.top() + p.source.top() * sy,
-                      p.source.width() * sx, p.source.height() * sy);
+    p.target = QRectF(target.left() + p.source.left() * sx, target.top() + p.source.top() * sy, p.source.width() * sx,
+                      p.source.height() * sy);
     p.scaled = sx != 1.0 || sy != 1.0;
     return true;
 }

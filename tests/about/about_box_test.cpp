@@ -1,6 +1,6 @@
 #include "about/about_box.h"
-#include "ui/colours.h"
 #include "tessaly_config.h"
+#include "ui/colours.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -43,8 +43,8 @@ TEST(AboutBox, VersionTextHasThreePlainNumbers)
         int major, minor, revision;
         const char *text;
     } cases[] = {
-        {1, 1, 0, "V1.1.0"},    // a revision of 0 still shows
-        {1, 9, 3, "V1.9.3"},    // no leading zeros
+        {1, 1, 0, "V1.1.0"},  // a revision of 0 still shows
+        {1, 9, 3, "V1.9.3"},  // no leading zeros
         {2, 10, 12, "V2.10.12"},
     };
     for (const auto &c : cases)
@@ -57,12 +57,9 @@ TEST(AboutBox, ShowsItsTexts)
     EXPECT_EQ(box.objectName(), "Aboutfrm");
     EXPECT_EQ(box.windowTitle(), QStringLiteral("关于..."));
     const std::pair<const char *, QString> cases[] = {
-        {"Label1", "Tessaly"},
-        {"LVersion", "V1.1.0"},
-        {"Label3", "《Quorvane》组件"},
-        {"Label5", "访问《Quorvane》最新版本官方页面"},
-        {"Command1", "关闭"},
-        {"Lmain", AboutBox::description()},
+        {"Label1", "Tessaly"},          {"LVersion", "V1.1.0"},
+        {"Label3", "《Quorvane》组件"}, {"Label5", "访问《Quorvane》最新版本官方页面"},
+        {"Command1", "关闭"},           {"Lmain", AboutBox::description()},
     };
     for (const auto &[name, text] : cases)
         EXPECT_EQ(textOf(box, name), text) << name;
@@ -70,11 +67,11 @@ TEST(AboutBox, ShowsItsTexts)
 
 TEST(AboutBox, DescriptionIsThreeIndentedParagraphsJoinedByCrLf)
 {
-    const QString expected =
-        QStringLiteral("\u3000\u3000欢迎您使用Velmora的软件。\r\n"
-                       "\u3000\u3000本小工具属于《Quorvane》的附加组件，用于方便用户快捷地截取自己喜爱的图片，"
-                       "作为《Quorvane》的时钟背景图片。点击载入自己喜欢的源图片后，可以生成《Quorvane》标准的时钟背景图片。\r\n"
-                       "\u3000\u3000如果想查看或者下载最新版本的《Quorvane》，请点击下面的绿色链接，访问《Quorvane》的官方页面。");
+    const QString expected = QStringLiteral(
+        "\u3000\u3000欢迎您使用Velmora的软件。\r\n"
+        "\u3000\u3000本小工具属于《Quorvane》的附加组件，用于方便用户快捷地截取自己喜爱的图片，"
+        "作为《Quorvane》的时钟背景图片。点击载入自己喜欢的源图片后，可以生成《Quorvane》标准的时钟背景图片。\r\n"
+        "\u3000\u3000如果想查看或者下载最新版本的《Quorvane》，请点击下面的绿色链接，访问《Quorvane》的官方页面。");
     EXPECT_EQ(AboutBox::description(), expected);
 }
 
@@ -83,13 +80,16 @@ TEST(AboutBox, ElementsLieAtTheirPixelRects)
     AboutBox box;
     EXPECT_EQ(box.size(), QSize(400, 261));
     const std::pair<const char *, QRect> cases[] = {
-        {"Image1", {8, 8, 72, 72}},     {"Lmain", {16, 96, 361, 113}}, {"Command1", {312, 227, 65, 25}},
-        {"Line1", {8, 215, 376, 2}},    {"Line2", {8, 216, 376, 1}},
+        {"Image1", {8, 8, 72, 72}},  {"Lmain", {16, 96, 361, 113}}, {"Command1", {312, 227, 65, 25}},
+        {"Line1", {8, 215, 376, 2}}, {"Line2", {8, 216, 376, 1}},
     };
     for (const auto &[name, rect] : cases)
         EXPECT_EQ(box.findChild<QWidget *>(QLatin1String(name))->geometry(), rect) << name;
     const std::pair<const char *, QPoint> labels[] = {
-        {"Label1", {104, 16}}, {"LVersion", {112, 64}}, {"Label3", {256, 64}}, {"Label5", {16, 232}},
+        {"Label1", {104, 16}},
+        {"LVersion", {112, 64}},
+        {"Label3", {256, 64}},
+        {"Label5", {16, 232}},
     };
     for (const auto &[name, at] : labels) {
         const auto *label = box.findChild<QLabel *>(QLatin1String(name));

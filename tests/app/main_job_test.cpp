@@ -1,9 +1,9 @@
-#include "cli/export_job.h"
 #include "app/main_window.h"
 #include "app/tool_button.h"
 #include "app/tool_strip.h"
 #include "app/workspace_view.h"
 #include "bench/photo_generator.h"
+#include "cli/export_job.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFile>

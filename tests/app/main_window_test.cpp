@@ -46,10 +46,10 @@ TEST_F(MainWindowTest, WindowOpensBorderlessAtItsPlace)
 TEST_F(MainWindowTest, ElementsLieAtTheirPixelRects)
 {
     const std::pair<const char *, QRect> cases[] = {
-        {"Image3", {8, 5, 24, 24}},    {"Image1", {440, 5, 20, 20}}, {"Image2", {464, 5, 20, 20}},
-        {"PTool", {9, 33, 474, 25}},   {"PRoot", {6, 64, 483, 428}}, {"Tool0", {8, 0, 24, 24}},
-        {"Tool1", {40, 0, 24, 24}},    {"Tool2", {88, 0, 24, 24}},   {"Tool3", {120, 0, 24, 24}},
-        {"Tool4", {176, 0, 24, 24}},   {"Tool6", {264, 0, 24, 24}},
+        {"Image3", {8, 5, 24, 24}},  {"Image1", {440, 5, 20, 20}}, {"Image2", {464, 5, 20, 20}},
+        {"PTool", {9, 33, 474, 25}}, {"PRoot", {6, 64, 483, 428}}, {"Tool0", {8, 0, 24, 24}},
+        {"Tool1", {40, 0, 24, 24}},  {"Tool2", {88, 0, 24, 24}},   {"Tool3", {120, 0, 24, 24}},
+        {"Tool4", {176, 0, 24, 24}}, {"Tool6", {264, 0, 24, 24}},
     };
     for (const auto &[name, rect] : cases)
         EXPECT_EQ(element(name)->geometry(), rect) << name;
@@ -152,9 +152,9 @@ TEST_F(MainWindowTest, DragFromTitleOrBareSkinMovesTheWindow)
     } cases[] = {
         {"Label1", {5, 5}, Qt::LeftButton, true},
         {"Image3", {5, 5}, Qt::LeftButton, true},
-        {nullptr, {300, 15}, Qt::LeftButton, true},   // title band beside the title
-        {nullptr, {495, 45}, Qt::LeftButton, true},   // tool band beside the strip
-        {nullptr, {3, 300}, Qt::LeftButton, true},    // frame
+        {nullptr, {300, 15}, Qt::LeftButton, true},  // title band beside the title
+        {nullptr, {495, 45}, Qt::LeftButton, true},  // tool band beside the strip
+        {nullptr, {3, 300}, Qt::LeftButton, true},  // frame
         {"Label1", {5, 5}, Qt::LeftButton | Qt::RightButton, false},
         {"Image3", {5, 5}, Qt::RightButton, false},
         {nullptr, {300, 15}, Qt::RightButton, false},

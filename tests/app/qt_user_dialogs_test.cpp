@@ -160,7 +160,8 @@ TEST_F(QtUserDialogsTest, SaveAsksBeforeReplacingAndAddsTheSuffix)
                 typeAndAccept(save, "clock");
             },
         });
-        chosen = dialogs.chooseFile(nullptr, request(FileDialogRequest::Kind::Save, "时钟背景图片(*.gif) (*.gif)", "gif"));
+        chosen =
+            dialogs.chooseFile(nullptr, request(FileDialogRequest::Kind::Save, "时钟背景图片(*.gif) (*.gif)", "gif"));
     }
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, dir.filePath("clock.gif"));

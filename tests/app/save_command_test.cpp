@@ -107,7 +107,8 @@ TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFile)
     ASSERT_EQ(dialogs.notices().size(), 2u);
     const ScriptedDialogs::Call failure = dialogs.notices()[1];
     EXPECT_EQ(failure.title, "提示");
-    EXPECT_TRUE(failure.text.startsWith("图片未能生成：" + path("face.gif/again.gif") + "\n")) << qPrintable(failure.text);
+    EXPECT_TRUE(failure.text.startsWith("图片未能生成：" + path("face.gif/again.gif") + "\n"))
+        << qPrintable(failure.text);
     EXPECT_GT(failure.text.section('\n', 1).size(), 0);
     EXPECT_EQ(contents(path("face.gif")), before);
     EXPECT_FALSE(command.running());

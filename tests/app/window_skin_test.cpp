@@ -29,28 +29,29 @@ TEST_P(SkinPixelTest, HasItsBandColour)
     EXPECT_EQ(QColor::fromRgba(skin.pixel(p.x, p.y)), QColor::fromRgba(p.colour));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, SkinPixelTest,
-    testing::Values(
-        // outline on all four sides
-        SkinPixel{100, 0, Black}, SkinPixel{100, 497, Black}, SkinPixel{0, 100, Black}, SkinPixel{495, 100, Black},
-        // title band shading, white from row 20 to row 28
-        SkinPixel{100, 1, TitleTop}, SkinPixel{100, 19, qRgb(253, 254, 255)}, SkinPixel{1, 20, White},
-        SkinPixel{494, 28, White},
-        // tool band
-        SkinPixel{1, 29, ToolBand}, SkinPixel{494, 60, ToolBand},
-        // frame with its line, and the workspace field inside it
-        SkinPixel{100, 61, Frame}, SkinPixel{100, 62, FrameLine}, SkinPixel{100, 65, Frame},
-        SkinPixel{100, 66, Workspace}, SkinPixel{6, 100, Workspace}, SkinPixel{5, 100, Frame},
-        SkinPixel{2, 100, FrameLine}, SkinPixel{1, 100, Frame}, SkinPixel{489, 100, Workspace},
-        SkinPixel{490, 100, Frame}, SkinPixel{493, 100, FrameLine}, SkinPixel{494, 100, Frame},
-        SkinPixel{100, 491, Workspace}, SkinPixel{100, 492, Frame}, SkinPixel{100, 495, FrameLine},
-        SkinPixel{100, 496, Frame},
-        // rounded corners: cut 7 pixels along each edge, outline where the cut ends
-        SkinPixel{0, 0, SeeThrough}, SkinPixel{6, 0, SeeThrough}, SkinPixel{7, 0, Black}, SkinPixel{0, 6, SeeThrough},
-        SkinPixel{0, 7, Black}, SkinPixel{1, 1, SeeThrough}, SkinPixel{7, 1, TitleTop}, SkinPixel{495, 0, SeeThrough},
-        SkinPixel{488, 0, Black}, SkinPixel{0, 497, SeeThrough}, SkinPixel{7, 497, Black},
-        SkinPixel{495, 497, SeeThrough}, SkinPixel{0, 491, Black}, SkinPixel{1, 491, Frame}, SkinPixel{1, 492, Black}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, SkinPixelTest,
+                         testing::Values(
+                             // outline on all four sides
+                             SkinPixel{100, 0, Black}, SkinPixel{100, 497, Black}, SkinPixel{0, 100, Black},
+                             SkinPixel{495, 100, Black},
+                             // title band shading, white from row 20 to row 28
+                             SkinPixel{100, 1, TitleTop}, SkinPixel{100, 19, qRgb(253, 254, 255)},
+                             SkinPixel{1, 20, White}, SkinPixel{494, 28, White},
+                             // tool band
+                             SkinPixel{1, 29, ToolBand}, SkinPixel{494, 60, ToolBand},
+                             // frame with its line, and the workspace field inside it
+                             SkinPixel{100, 61, Frame}, SkinPixel{100, 62, FrameLine}, SkinPixel{100, 65, Frame},
+                             SkinPixel{100, 66, Workspace}, SkinPixel{6, 100, Workspace}, SkinPixel{5, 100, Frame},
+                             SkinPixel{2, 100, FrameLine}, SkinPixel{1, 100, Frame}, SkinPixel{489, 100, Workspace},
+                             SkinPixel{490, 100, Frame}, SkinPixel{493, 100, FrameLine}, SkinPixel{494, 100, Frame},
+                             SkinPixel{100, 491, Workspace}, SkinPixel{100, 492, Frame}, SkinPixel{100, 495, FrameLine},
+                             SkinPixel{100, 496, Frame},
+                             // rounded corners: cut 7 pixels along each edge, outline where the cut ends
+                             SkinPixel{0, 0, SeeThrough}, SkinPixel{6, 0, SeeThrough}, SkinPixel{7, 0, Black},
+                             SkinPixel{0, 6, SeeThrough}, SkinPixel{0, 7, Black}, SkinPixel{1, 1, SeeThrough},
+                             SkinPixel{7, 1, TitleTop}, SkinPixel{495, 0, SeeThrough}, SkinPixel{488, 0, Black},
+                             SkinPixel{0, 497, SeeThrough}, SkinPixel{7, 497, Black}, SkinPixel{495, 497, SeeThrough},
+                             SkinPixel{0, 491, Black}, SkinPixel{1, 491, Frame}, SkinPixel{1, 492, Black}));
 
 TEST(WindowSkin, LeavesNinetyPixelsSeeThroughInTheCornersOnly)
 {
@@ -88,7 +89,8 @@ TEST(WindowSkin, OutlineFollowsTheRounding)
         for (int x = 0; x < skin.width(); ++x) {
             if (seeThrough(x, y))
                 continue;
-            const bool edge = seeThrough(x - 1, y) || seeThrough(x + 1, y) || seeThrough(x, y - 1) || seeThrough(x, y + 1);
+            const bool edge =
+                seeThrough(x - 1, y) || seeThrough(x + 1, y) || seeThrough(x, y - 1) || seeThrough(x, y + 1);
             if (edge) {
                 EXPECT_EQ(skin.pixel(x, y), Black) << x << ", " << y;
             }

@@ -1,8 +1,8 @@
 #include "app/workspace_commands.h"
 
 #include "app/picture_dialogs.h"
-#include "workspace/workspace_model.h"
 #include "support/scripted_dialogs.h"
+#include "workspace/workspace_model.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -194,11 +194,15 @@ TEST_F(WorkspaceCommandsTest, ToolsActDirectlyOnceAPictureIsLoaded)
         int changes, saves, abouts;
     };
     const Step steps[] = {
-        {Tool::ZoomInTool, 1.25f, 1, 0, 0}, {Tool::ZoomOutTool, 1, 1, 0, 0},  {Tool::ZoomOutTool, 0.75f, 1, 0, 0},
-        {Tool::ZoomOutTool, 0.5f, 1, 0, 0}, {Tool::ZoomOutTool, 0.25f, 1, 0, 0},
+        {Tool::ZoomInTool, 1.25f, 1, 0, 0},
+        {Tool::ZoomOutTool, 1, 1, 0, 0},
+        {Tool::ZoomOutTool, 0.75f, 1, 0, 0},
+        {Tool::ZoomOutTool, 0.5f, 1, 0, 0},
+        {Tool::ZoomOutTool, 0.25f, 1, 0, 0},
         {Tool::ZoomOutTool, 0.25f, 0, 0, 0},  // at the floor: nothing
-        {Tool::MoveTool, 0.25f, 0, 0, 0},     // move mode already on
-        {Tool::SaveTool, 0.25f, 0, 1, 0},   {Tool::HelpTool, 0.25f, 0, 0, 1},
+        {Tool::MoveTool, 0.25f, 0, 0, 0},  // move mode already on
+        {Tool::SaveTool, 0.25f, 0, 1, 0},
+        {Tool::HelpTool, 0.25f, 0, 0, 1},
         {5, 0.25f, 0, 0, 0},  // no such button
     };
     for (const Step &s : steps) {

@@ -1,5 +1,5 @@
-#include "ui/colours.h"
 #include "app/workspace_view.h"
+#include "ui/colours.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -39,8 +39,8 @@ TEST(WorkspaceView, HatchLinesAreWhiteAtRowThreeAndColumnFourOfEachCell)
         QPoint at;
         QRgb colour;
     } cases[] = {
-        {{0, 3}, white},   {{100, 83}, white}, {{4, 0}, white},    {{44, 200}, white},
-        {{0, 0}, field},   {{5, 5}, field},    {{101, 82}, field}, {{470, 420}, field},
+        {{0, 3}, white}, {{100, 83}, white}, {{4, 0}, white},    {{44, 200}, white},
+        {{0, 0}, field}, {{5, 5}, field},    {{101, 82}, field}, {{470, 420}, field},
     };
     for (const auto &c : cases)
         EXPECT_EQ(inner.pixel(c.at), c.colour) << c.at.x() << "," << c.at.y();

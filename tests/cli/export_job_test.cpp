@@ -1,11 +1,11 @@
 #include "cli/export_job.h"
 
 #include "app/picture_dialogs.h"
-#include "workspace/picture_loader.h"
 #include "app/save_command.h"
-#include "workspace/workspace_model.h"
 #include "bench/photo_generator.h"
 #include "support/scripted_dialogs.h"
+#include "workspace/picture_loader.h"
+#include "workspace/workspace_model.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,7 +29,11 @@ TEST(ExportJob, ParsesGoodArguments)
 {
     const ParseCase cases[] = {
         {{"in.jpg", "out.gif"}, 0, {}, {}, "in.jpg", "out.gif"},
-        {{"--zoom", "3", "--move", "10,-20", "--nudge", "-1,2", "a.bmp", "b.gif"}, 3, {10, -20}, {-1, 2}, "a.bmp",
+        {{"--zoom", "3", "--move", "10,-20", "--nudge", "-1,2", "a.bmp", "b.gif"},
+         3,
+         {10, -20},
+         {-1, 2},
+         "a.bmp",
          "b.gif"},
         {{"--zoom", "-2", "a.bmp", "b.gif"}, -2, {}, {}, "a.bmp", "b.gif"},
         {{"--zoom=-4", "--move=-3,-4", "--nudge=+5,0", "a.bmp", "b.gif"}, -4, {-3, -4}, {5, 0}, "a.bmp", "b.gif"},
@@ -62,8 +66,8 @@ TEST(ExportJob, RefusesBadArguments)
         {},
         {"in.jpg"},
         {"in.jpg", "out.gif", "extra.gif"},
-        {"--zoom", "in.jpg", "out.gif"},      // "in.jpg" is no number
-        {"in.jpg", "out.gif", "--zoom"},      // no value at all
+        {"--zoom", "in.jpg", "out.gif"},  // "in.jpg" is no number
+        {"in.jpg", "out.gif", "--zoom"},  // no value at all
         {"--zoom", "1.5", "in.jpg", "out.gif"},
         {"--zoom", "99999999999", "in.jpg", "out.gif"},
         {"--move", "3", "in.jpg", "out.gif"},

@@ -48,21 +48,23 @@ int checkSkin(const QStringList &args)
         return fail("the screen's corner does not show the desktop colour: it was not set");
 
     const std::vector<QPoint> through = {
-        {0, 0}, {501, 0}, {0, 501}, {501, 501},  // the corners
-        {495, 0}, {0, 497},                      // the skin's own corners
-        {496, 250}, {499, 40}, {501, 460},       // the right strip
-        {250, 498}, {40, 500}, {460, 501},       // the bottom strip
+        {0, 0},     {501, 0},  {0, 501},   {501, 501},  // the corners
+        {495, 0},   {0, 497},  // the skin's own corners
+        {496, 250}, {499, 40}, {501, 460},  // the right strip
+        {250, 498}, {40, 500}, {460, 501},  // the bottom strip
     };
     const std::vector<QPoint> covered = {
-        {250, 15}, {40, 45}, {250, 45},  // title area, tool strip
-        {10, 70}, {480, 480},            // the workspace
-        {250, 3}, {3, 250}, {493, 250}, {250, 495},  // near the skin's edges
+        {250, 15}, {40, 45},   {250, 45},  // title area, tool strip
+        {10, 70},  {480, 480},  // the workspace
+        {250, 3},  {3, 250},   {493, 250}, {250, 495},  // near the skin's edges
     };
     for (const QPoint &p : through) {
         const QRgb got = shot.pixel(window + p);
         if ((got & RGB_MASK) != (desktop & RGB_MASK))
             return fail(QStringLiteral("the desktop does not show at (%1, %2) of the window: %3")
-                            .arg(p.x()).arg(p.y()).arg(QColor(got).name()));
+                            .arg(p.x())
+                            .arg(p.y())
+                            .arg(QColor(got).name()));
     }
     for (const QPoint &p : covered) {
         const QRgb got = shot.pixel(window + p);
@@ -86,7 +88,9 @@ int checkFace(const QStringList &args)
         return fail("giflib cannot decode " + args[2] + ": " + GifErrorString(gif->Error));
     if (gif->SWidth != 216 || gif->SHeight != 216 || gif->ImageCount != 1)
         return fail(QStringLiteral("not one 216 x 216 picture: %1 x %2, %3 images")
-                        .arg(gif->SWidth).arg(gif->SHeight).arg(gif->ImageCount));
+                        .arg(gif->SWidth)
+                        .arg(gif->SHeight)
+                        .arg(gif->ImageCount));
     GraphicsControlBlock control;
     if (DGifSavedExtensionToGCB(gif, 0, &control) != GIF_OK || control.TransparentColor < 0)
         return fail("no transparent colour");

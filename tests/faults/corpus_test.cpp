@@ -4,10 +4,10 @@
 // workspace exactly as it was. Cut anywhere, every picture that opens still
 // either opens or is refused.
 #include "app/picture_dialogs.h"
-#include "workspace/picture_loader.h"
 #include "app/workspace_commands.h"
-#include "workspace/workspace_model.h"
 #include "support/scripted_dialogs.h"
+#include "workspace/picture_loader.h"
+#include "workspace/workspace_model.h"
 
 #include <QFile>
 #include <QLoggingCategory>

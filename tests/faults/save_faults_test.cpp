@@ -65,10 +65,10 @@ private:
 };
 
 // Mounting takes root (or CAP_SYS_ADMIN); elsewhere the case is skipped.
-#define SKIP_UNLESS_MOUNTED(fs)                                                                          \
-    if (!(fs).mounted())                                                                                 \
-        GTEST_SKIP() << "mounting a tmpfs was refused (" << qPrintable((fs).refusal()) << "): run as root" \
-                     << " to cover this case"
+#define SKIP_UNLESS_MOUNTED(fs)                                                                                        \
+    if (!(fs).mounted())                                                                                               \
+    GTEST_SKIP() << "mounting a tmpfs was refused (" << qPrintable((fs).refusal()) << "): run as root"                 \
+                 << " to cover this case"
 
 QByteArray contents(const QString &path)
 {
@@ -146,8 +146,7 @@ TEST_F(SaveFaults, FullDiskKeepsTheOldFile)
     writeFile(face, oldFace);
     QFile filler(folder + "/filler");
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    while (filler.write(QByteArray(4096, 'x')) > 0) {
-    }
+    while (filler.write(QByteArray(4096, 'x')) > 0) {}
     filler.close();
 
     saveTo(face);

@@ -24,9 +24,9 @@
 namespace {
 
 constexpr std::array Formats = {
-    QImage::Format_RGB32,     QImage::Format_ARGB32,    QImage::Format_ARGB32_Premultiplied,
-    QImage::Format_RGB888,    QImage::Format_BGR888,    QImage::Format_RGB16,
-    QImage::Format_RGBA8888,  QImage::Format_RGBX8888,  QImage::Format_RGBA64_Premultiplied,
+    QImage::Format_RGB32,      QImage::Format_ARGB32,      QImage::Format_ARGB32_Premultiplied,
+    QImage::Format_RGB888,     QImage::Format_BGR888,      QImage::Format_RGB16,
+    QImage::Format_RGBA8888,   QImage::Format_RGBX8888,    QImage::Format_RGBA64_Premultiplied,
     QImage::Format_Grayscale8, QImage::Format_Grayscale16, QImage::Format_Mono,
     QImage::Format_Indexed8,
 };
@@ -211,8 +211,8 @@ void checkFile(const char *path, const QImage &pic, const QImage *surface, bool 
                     if (expectedFor(cubeIndex(candidate)) == got)
                         expected = got;
             if (got != expected) {
-                std::fprintf(stderr, "pixel (%d, %d) of %d x %d, format %d, colour %08x: index %d, expected %d\n", x,
-                             y, pic.width(), pic.height(), int(pic.format()), colour, got, expected);
+                std::fprintf(stderr, "pixel (%d, %d) of %d x %d, format %d, colour %08x: index %d, expected %d\n", x, y,
+                             pic.width(), pic.height(), int(pic.format()), colour, got, expected);
                 std::abort();
             }
         }
@@ -250,8 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *path = outputPath();
     std::remove(path);
     GIF encoder;
-    const GifResult result = encoder.SaveGIF(pic, QString::fromLocal8Bit(path), surface ? &*surface : nullptr,
-                                             useTrans, transColour);
+    const GifResult result =
+        encoder.SaveGIF(pic, QString::fromLocal8Bit(path), surface ? &*surface : nullptr, useTrans, transColour);
     if (pic.width() > GIF::MaxSide || pic.height() > GIF::MaxSide) {
         require(result.outcome == GifResult::Outcome::Failed && !result.error.isEmpty(), "oversized picture saved");
         require(!QFile::exists(QString::fromLocal8Bit(path)), "a failed save left a file");

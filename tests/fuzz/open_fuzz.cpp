@@ -2,10 +2,10 @@
 // dialog accepts: the loader must either give a picture within its decode
 // limit or a text naming the file. A picture it gives goes on through the
 // workspace, the crop and the encoder, as a save of it would.
+#include "gif/gif_encoder.h"
 #include "workspace/circle_crop.h"
 #include "workspace/picture_loader.h"
 #include "workspace/workspace_model.h"
-#include "gif/gif_encoder.h"
 
 #include <QFile>
 #include <QGuiApplication>

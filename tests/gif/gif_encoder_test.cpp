@@ -54,11 +54,16 @@ TEST_F(GifEncoderTest, OnePixelFilesAreLaidOutByteForByte)
     ASSERT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("89.gif"), nullptr, true).isWritten());
 
     const QByteArray screen = QByteArray::fromHex("01000100F70000");
-    const QByteArray image = QByteArray::fromHex("2C000000000100010007" "08" "0400010404" "003B");
+    const QByteArray image = QByteArray::fromHex("2C000000000100010007"
+                                                 "08"
+                                                 "0400010404"
+                                                 "003B");
     EXPECT_EQ(readAll(path("87.gif")), "GIF87a" + screen + cubeTableBytes() + image);
     EXPECT_EQ(readAll(path("87.gif")).size(), 799);
-    EXPECT_EQ(readAll(path("89.gif")),
-              "GIF89a" + screen + cubeTableBytes() + QByteArray::fromHex("21F90409000000" "00") + image);
+    EXPECT_EQ(readAll(path("89.gif")), "GIF89a" + screen + cubeTableBytes() +
+                                           QByteArray::fromHex("21F90409000000"
+                                                               "00") +
+                                           image);
     EXPECT_EQ(readAll(path("89.gif")).size(), 807);
 }
 

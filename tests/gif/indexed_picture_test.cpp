@@ -14,7 +14,8 @@ int nearestByHand(QRgb colour)
     int bestDistance = INT_MAX;
     for (int k = 0; k < ColourCube::Colours; ++k) {
         const QRgb entry = ColourCube::palette()[k];
-        const int dr = qRed(entry) - qRed(colour), dg = qGreen(entry) - qGreen(colour), db = qBlue(entry) - qBlue(colour);
+        const int dr = qRed(entry) - qRed(colour), dg = qGreen(entry) - qGreen(colour),
+                  db = qBlue(entry) - qBlue(colour);
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < bestDistance) {
             best = k;
@@ -31,17 +32,14 @@ QImage filled(QSize size, QImage::Format format, QRgb colour)
     return image;
 }
 
-QImage oneColour(QImage::Format format, QRgb colour)
-{
-    return filled({1, 1}, format, colour);
-}
+QImage oneColour(QImage::Format format, QRgb colour) { return filled({1, 1}, format, colour); }
 
 TEST(ColourCube, EntriesRunRedFastestAndEndInBlack)
 {
     const std::pair<int, QRgb> entries[] = {
-        {0, qRgb(0, 0, 0)},        {1, qRgb(64, 0, 0)},       {4, qRgb(255, 0, 0)},   {5, qRgb(0, 64, 0)},
-        {24, qRgb(255, 255, 0)},   {25, qRgb(0, 0, 64)},      {62, qRgb(128, 128, 128)},
-        {124, qRgb(255, 255, 255)}, {125, qRgb(0, 0, 0)},     {255, qRgb(0, 0, 0)},
+        {0, qRgb(0, 0, 0)},      {1, qRgb(64, 0, 0)},  {4, qRgb(255, 0, 0)},      {5, qRgb(0, 64, 0)},
+        {24, qRgb(255, 255, 0)}, {25, qRgb(0, 0, 64)}, {62, qRgb(128, 128, 128)}, {124, qRgb(255, 255, 255)},
+        {125, qRgb(0, 0, 0)},    {255, qRgb(0, 0, 0)},
     };
     for (const auto &[index, colour] : entries)
         EXPECT_EQ(ColourCube::palette()[index], colour) << "entry " << index;
@@ -50,10 +48,10 @@ TEST(ColourCube, EntriesRunRedFastestAndEndInBlack)
 TEST(ColourCube, MapsToTheNearestEntryWithTiesToTheLower)
 {
     const std::pair<QRgb, int> cases[] = {
-        {qRgb(255, 0, 0), 4},   {qRgb(255, 255, 255), 124}, {qRgb(128, 128, 128), 62}, {qRgb(0, 0, 0), 0},
-        {qRgb(32, 32, 32), 0},  {qRgb(33, 0, 0), 1},        {qRgb(96, 0, 0), 1},       {qRgb(97, 0, 0), 2},
-        {qRgb(160, 0, 0), 2},   {qRgb(161, 0, 0), 3},       {qRgb(223, 0, 0), 3},      {qRgb(224, 0, 0), 4},
-        {qRgb(0, 96, 0), 5},    {qRgb(0, 0, 224), 100},
+        {qRgb(255, 0, 0), 4},  {qRgb(255, 255, 255), 124}, {qRgb(128, 128, 128), 62}, {qRgb(0, 0, 0), 0},
+        {qRgb(32, 32, 32), 0}, {qRgb(33, 0, 0), 1},        {qRgb(96, 0, 0), 1},       {qRgb(97, 0, 0), 2},
+        {qRgb(160, 0, 0), 2},  {qRgb(161, 0, 0), 3},       {qRgb(223, 0, 0), 3},      {qRgb(224, 0, 0), 4},
+        {qRgb(0, 96, 0), 5},   {qRgb(0, 0, 224), 100},
     };
     for (const auto &[colour, index] : cases)
         EXPECT_EQ(ColourCube::indexOf(colour), index) << std::hex << colour;
@@ -70,10 +68,11 @@ TEST(ColourCube, MapsToTheNearestEntryWithTiesToTheLower)
 
 TEST(IndexedPicture, EveryFormatButIndexedIsMappedToTheCube)
 {
-    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
-                                      QImage::Format_RGB888, QImage::Format_RGBA8888, QImage::Format_RGB16};
-    const std::pair<QRgb, int> colours[] = {{qRgb(255, 0, 0), 4}, {qRgb(255, 255, 255), 124},
-                                            {qRgb(0, 0, 0), 0}, {qRgb(0, 255, 0), 20}};
+    const QImage::Format formats[] = {
+        QImage::Format_RGB32,  QImage::Format_ARGB32,   QImage::Format_ARGB32_Premultiplied,
+        QImage::Format_RGB888, QImage::Format_RGBA8888, QImage::Format_RGB16};
+    const std::pair<QRgb, int> colours[] = {
+        {qRgb(255, 0, 0), 4}, {qRgb(255, 255, 255), 124}, {qRgb(0, 0, 0), 0}, {qRgb(0, 255, 0), 20}};
     for (QImage::Format format : formats) {
         for (const auto &[colour, index] : colours) {
             const IndexedPicture picture = IndexedPicture::capture(oneColour(format, colour), nullptr, false, 0);
@@ -81,7 +80,8 @@ TEST(IndexedPicture, EveryFormatButIndexedIsMappedToTheCube)
             EXPECT_EQ(picture.palette(), ColourCube::palette());
         }
     }
-    const IndexedPicture grey = IndexedPicture::capture(oneColour(QImage::Format_Grayscale8, qRgb(128, 128, 128)), nullptr, false, 0);
+    const IndexedPicture grey =
+        IndexedPicture::capture(oneColour(QImage::Format_Grayscale8, qRgb(128, 128, 128)), nullptr, false, 0);
     EXPECT_EQ(grey.row(0)[0], 62);
     QImage bilevel(1, 1, QImage::Format_Mono);
     bilevel.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
@@ -101,10 +101,11 @@ TEST(IndexedPicture, HalfTransparentPixelsAreUnpremultipliedFirst)
 
 TEST(IndexedPicture, TransparentIndexIsTheFirstEntryOfTheColour)
 {
-    const std::pair<qint32, int> cubeCases[] = {{0, 0}, {0xFFFFFF, 124}, {0x808080, 62}, {0x0000FF, 4},
-                                                {0xFF0000, 100}, {0x000001, 0}};
+    const std::pair<qint32, int> cubeCases[] = {{0, 0},        {0xFFFFFF, 124}, {0x808080, 62},
+                                                {0x0000FF, 4}, {0xFF0000, 100}, {0x000001, 0}};
     for (const auto &[colour, index] : cubeCases) {
-        const IndexedPicture picture = IndexedPicture::capture(oneColour(QImage::Format_RGB32, 0), nullptr, true, colour);
+        const IndexedPicture picture =
+            IndexedPicture::capture(oneColour(QImage::Format_RGB32, 0), nullptr, true, colour);
         EXPECT_EQ(picture.transIndex(), index) << std::hex << colour;
     }
 
@@ -175,7 +176,8 @@ TEST(IndexedPicture, OnlyClearPixelsBecomeTransparent)
         {"no alpha channel: black is 0", QImage::Format_RGB32, qRgb(0, 0, 0), true, 0, 0},
     };
     for (const Case &c : cases) {
-        const IndexedPicture picture = IndexedPicture::capture(oneColour(c.format, c.colour), nullptr, c.useTrans, c.transColour);
+        const IndexedPicture picture =
+            IndexedPicture::capture(oneColour(c.format, c.colour), nullptr, c.useTrans, c.transColour);
         EXPECT_EQ(picture.row(0)[0], c.index) << c.name;
     }
 

@@ -30,10 +30,7 @@ QByteArray encode(const std::vector<Row> &rows)
     return bytes;
 }
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 
 // The plain model of the coder: a table keyed by the three-digit texts of
 // the pixels, and codes written one bit at a time into a 256-byte block
@@ -123,7 +120,10 @@ TEST(LzwCoder, WritesTheKnownSubBlocks)
     const Case cases[] = {
         {"one pixel 0: codes 256 0 257", {{0}}, hex("0400010404")},
         {"pixels 5 5: codes 256 5 5 257", {{5, 5}}, hex("05000B140808")},
-        {"1 2 1 2 1 2: codes 256 1 2 258 258 257", {{1, 2, 1, 2, 1, 2}}, hex("07000308102830" "20")},
+        {"1 2 1 2 1 2: codes 256 1 2 258 258 257",
+         {{1, 2, 1, 2, 1, 2}},
+         hex("07000308102830"
+             "20")},
         {"no rows: only the end code", {}, hex("020101")},
     };
     for (const Case &c : cases)
@@ -167,7 +167,8 @@ TEST(SubBlockWriter, WritesAFullBlockOnlyWhenMoreFollows)
         int size;
         std::vector<int> blockCounts;
     };
-    const Case cases[] = {{0, {}}, {1, {1}}, {254, {254}}, {255, {255}}, {256, {255, 1}}, {510, {255, 255}}, {600, {255, 255, 90}}};
+    const Case cases[] = {{0, {}},         {1, {1}},          {254, {254}},         {255, {255}},
+                          {256, {255, 1}}, {510, {255, 255}}, {600, {255, 255, 90}}};
     for (const Case &c : cases) {
         QByteArray bytes;
         QBuffer buffer(&bytes);

@@ -32,9 +32,7 @@ QImage makePicture(Kind kind, QSize size, quint32 seed)
     std::mt19937 random(seed);
     QImage picture;
     switch (kind) {
-    case Kind::Photo:
-        picture = photoLikePicture(size, seed);
-        break;
+    case Kind::Photo: picture = photoLikePicture(size, seed); break;
     case Kind::Random:
         picture = QImage(size, QImage::Format_RGB32);
         for (int y = 0; y < size.height(); ++y) {
@@ -119,14 +117,16 @@ void checkWithQt(const QString &path, const IndexedPicture &expected)
 
 TEST(RoundTrip, DecodersRestoreEveryPixelAndTheTransparency)
 {
-    const QSize sizes[] = {{1, 1}, {2, 3}, {221, 7}, {254, 4}, {255, 4}, {256, 4}, {509, 3}, {1000, 20}, {4000, 5}, {3, 300}};
+    const QSize sizes[] = {{1, 1},   {2, 3},   {221, 7},   {254, 4},  {255, 4},
+                           {256, 4}, {509, 3}, {1000, 20}, {4000, 5}, {3, 300}};
     QTemporaryDir dir;
     quint32 seed = 1;
     for (Kind kind : {Kind::Photo, Kind::Random, Kind::Flat, Kind::Indexed}) {
         for (QSize size : sizes) {
             SCOPED_TRACE(testing::Message() << nameOf(kind) << " " << size.width() << "x" << size.height());
             const QImage picture = makePicture(kind, size, ++seed);
-            const QString path = dir.filePath(QStringLiteral("%1-%2x%3.gif").arg(nameOf(kind)).arg(size.width()).arg(size.height()));
+            const QString path =
+                dir.filePath(QStringLiteral("%1-%2x%3.gif").arg(nameOf(kind)).arg(size.width()).arg(size.height()));
             ASSERT_TRUE(GIF().SaveGIF(picture, path, nullptr, true).isWritten());
             const IndexedPicture expected = IndexedPicture::capture(picture, nullptr, true, 0);
             checkWithGiflib(path, expected);

@@ -18,8 +18,8 @@ public:
         Kind kind;
         QWidget *owner;
         FileDialogRequest request;  // File
-        QString title;              // Notice
-        QString text;               // Notice
+        QString title;  // Notice
+        QString text;  // Notice
     };
 
     // The next file dialog returns this path; cancel() makes it return nothing.

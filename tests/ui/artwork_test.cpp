@@ -9,7 +9,7 @@ namespace {
 
 using Picture = Artwork::Picture;
 
-const QList<Picture> AllPictures{Picture::TitleIcon, Picture::Minimise, Picture::Close,    Picture::ToolOpen,
+const QList<Picture> AllPictures{Picture::TitleIcon, Picture::Minimise,   Picture::Close,       Picture::ToolOpen,
                                  Picture::ToolSave,  Picture::ToolZoomIn, Picture::ToolZoomOut, Picture::ToolMove,
                                  Picture::ToolHelp,  Picture::Logo};
 

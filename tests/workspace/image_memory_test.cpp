@@ -11,7 +11,9 @@ TEST(ImageMemory, LargeImagesAreWholeWritableAndOutliveTheirFirstOwner)
     const struct {
         QSize size;
         QImage::Format format;
-    } cases[] = {{{3001, 3001}, QImage::Format_Grayscale8}, {{1500, 1500}, QImage::Format_RGB32}, {{10, 10}, QImage::Format_RGB32}};
+    } cases[] = {{{3001, 3001}, QImage::Format_Grayscale8},
+                 {{1500, 1500}, QImage::Format_RGB32},
+                 {{10, 10}, QImage::Format_RGB32}};
     for (const auto &c : cases) {
         QImage copy;
         {

@@ -23,7 +23,8 @@ TEST(PictureLevels, TheDeepestLevelStillAsLargeAsTheDrawnSize)
         {{100000, 100000}, {10, 10}, PictureLevels::MaxLevel},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(PictureLevels::levelFor(c.picture, c.drawn), c.level) << c.picture.width() << " -> " << c.drawn.width();
+        EXPECT_EQ(PictureLevels::levelFor(c.picture, c.drawn), c.level)
+            << c.picture.width() << " -> " << c.drawn.width();
 }
 
 TEST(PictureLevels, EachPixelIsTheRoundedMeanOfItsBlockEdgesIncluded)
@@ -36,9 +37,9 @@ TEST(PictureLevels, EachPixelIsTheRoundedMeanOfItsBlockEdgesIncluded)
             grey.scanLine(y)[x] = values[y][x];
     const QImage level = PictureLevels::make(grey, 1, QRect(0, 0, 2, 2));
     ASSERT_EQ(level.format(), QImage::Format_Grayscale8);
-    EXPECT_EQ(level.constScanLine(0)[0], 25);   // 101 / 4 = 25.25
+    EXPECT_EQ(level.constScanLine(0)[0], 25);  // 101 / 4 = 25.25
     EXPECT_EQ(level.constScanLine(0)[1], 150);  // 300 / 2
-    EXPECT_EQ(level.constScanLine(1)[0], 8);    // 16 / 2
+    EXPECT_EQ(level.constScanLine(1)[0], 8);  // 16 / 2
     EXPECT_EQ(level.constScanLine(1)[1], 255);
 
     // Colour: each channel on its own, alpha too (premultiplied).
@@ -71,7 +72,8 @@ TEST(PictureLevels, APartIsThatPartOfTheWholeLevel)
         for (int n = 1; n <= 3; ++n) {
             const QImage &whole = levels.level(n);
             ASSERT_EQ(whole.size(), QSize((61 + (1 << n) - 1) >> n, (45 + (1 << n) - 1) >> n));
-            for (const QRect part : {QRect(0, 0, 3, 2), QRect(1, 2, 5, 4), QRect(whole.width() - 2, whole.height() - 3, 2, 3)}) {
+            for (const QRect part :
+                 {QRect(0, 0, 3, 2), QRect(1, 2, 5, 4), QRect(whole.width() - 2, whole.height() - 3, 2, 3)}) {
                 const QImage made = PictureLevels::make(levels.picture(), n, part);
                 EXPECT_TRUE(made == whole.copy(part)) << "format " << format << ", level " << n;
             }

@@ -10,12 +10,12 @@
 namespace {
 
 // A 2 x 1 GIF, green then blue: Qt reads GIF but cannot write it.
-const unsigned char TinyGif[] = {
-    'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // screen 2 x 1, 2-colour table
-    0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF,                    // green, blue
-    ',', 0, 0, 0, 0, 2, 0, 1, 0, 0,                        // image 2 x 1
-    2, 2, 0x44, 0x0A, 0,                                   // LZW: clear, 0, 1, end
-    ';'};
+const unsigned char TinyGif[] = {'G',  'I',  'F',  '8',  '9',  'a',  2, 0, 1, 0,
+                                 0x80, 0,    0,  // screen 2 x 1, 2-colour table
+                                 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF,  // green, blue
+                                 ',',  0,    0,    0,    0,    2,    0, 1, 0, 0,  // image 2 x 1
+                                 2,    2,    0x44, 0x0A, 0,  // LZW: clear, 0, 1, end
+                                 ';'};
 
 class PictureLoaderTest : public testing::Test {
 protected:
@@ -102,7 +102,8 @@ TEST_F(PictureLoaderTest, ReadsEachKindByContentWithoutConverting)
         {save("a.bmp", filled(QImage::Format_RGB32, Qt::red), "BMP"), {30, 20}, QImage::Format_RGB32},
         {save("b.jpg", filled(QImage::Format_RGB32, Qt::red), "JPEG"), {30, 20}, QImage::Format_RGB32},
         {save("grey.JPEG", filled(QImage::Format_Grayscale8, Qt::gray), "JPEG"), {30, 20}, QImage::Format_Grayscale8},
-        {write("c.gif", QByteArray(reinterpret_cast<const char *>(TinyGif), sizeof TinyGif)), {2, 1},
+        {write("c.gif", QByteArray(reinterpret_cast<const char *>(TinyGif), sizeof TinyGif)),
+         {2, 1},
          QImage::Format_RGB32},
         // The name lies; the content decides.
         {save("png.jpg", filled(QImage::Format_ARGB32, Qt::red), "PNG"), {30, 20}, QImage::Format_ARGB32},
@@ -154,10 +155,14 @@ TEST_F(PictureLoaderTest, HonoursTheExifOrientation)
 TEST_F(PictureLoaderTest, JpegPixelsAreThoseOfQtsReaderInEveryOrientation)
 {
     using T = QImageIOHandler::Transformation;
-    const T orientations[] = {T::TransformationNone,     T::TransformationMirror,
-                              T::TransformationRotate180, T::TransformationFlip,
-                              T::TransformationFlipAndRotate90, T::TransformationRotate90,
-                              T::TransformationMirrorAndRotate90, T::TransformationRotate270};
+    const T orientations[] = {T::TransformationNone,
+                              T::TransformationMirror,
+                              T::TransformationRotate180,
+                              T::TransformationFlip,
+                              T::TransformationFlipAndRotate90,
+                              T::TransformationRotate90,
+                              T::TransformationMirrorAndRotate90,
+                              T::TransformationRotate270};
     struct Kind {
         const char *name;
         QImage image;
@@ -200,8 +205,8 @@ TEST_F(PictureLoaderTest, PicturesHaveTheirOwnPixelsWhateverTheName)
 {
     // Qt takes "@2x" in a name for a picture drawn at twice the density.
     for (const char *format : {"JPEG", "BMP"}) {
-        const PictureLoadResult result = PictureLoader::load(save("photo@2x." + QString::fromLatin1(format),
-                                                                  filled(QImage::Format_RGB32, Qt::red), format));
+        const PictureLoadResult result = PictureLoader::load(
+            save("photo@2x." + QString::fromLatin1(format), filled(QImage::Format_RGB32, Qt::red), format));
         ASSERT_TRUE(result.ok()) << format;
         EXPECT_EQ(result.image.devicePixelRatio(), 1.0) << format;
     }

@@ -47,7 +47,10 @@ TEST(WorkspaceModel, StartsEmptyWithTheAnchorRoundedToEven)
 TEST(WorkspaceModel, ZoomStepsOfA300By225Picture)
 {
     WorkspaceModel model;
-    const std::function<bool()> open = [&] { model.open({300, 225}); return true; };
+    const std::function<bool()> open = [&] {
+        model.open({300, 225});
+        return true;
+    };
     const std::function<bool()> in = [&] { return model.zoomIn(); };
     const std::function<bool()> out = [&] { return model.zoomOut(); };
     struct Step {
@@ -225,14 +228,14 @@ TEST(WorkspaceModel, ArrowKeysMoveFiftyTwipsInEveryState)
         int key;
         float dx, dy;
     };
-    const Case cases[] = {
-        {Qt::Key_Left, -50, 0}, {Qt::Key_Up, 0, -50}, {Qt::Key_Right, 50, 0}, {Qt::Key_Down, 0, 50}};
+    const Case cases[] = {{Qt::Key_Left, -50, 0}, {Qt::Key_Up, 0, -50}, {Qt::Key_Right, 50, 0}, {Qt::Key_Down, 0, 50}};
     for (const bool withPicture : {false, true}) {
         for (const bool dragging : {false, true}) {
             if (dragging && !withPicture)
                 continue;  // no drag without move mode
             for (const Case &c : cases) {
-                SCOPED_TRACE(testing::Message() << "key " << c.key << " picture " << withPicture << " drag " << dragging);
+                SCOPED_TRACE(testing::Message()
+                             << "key " << c.key << " picture " << withPicture << " drag " << dragging);
                 WorkspaceModel model;
                 if (withPicture)
                     model.open({300, 225});
