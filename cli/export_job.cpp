@@ -1,14 +1,14 @@
 #include "cli/export_job.h"
 
 #include "workspace/circle_crop.h"
+#include "workspace/command_line.h"
 #include "workspace/face_writer.h"
 #include "workspace/picture_loader.h"
 #include "workspace/twips.h"
 #include "workspace/workspace_model.h"
 
-#include "tessaly_config.h"
-
 #include <QTextStream>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -17,21 +17,59 @@ using Action = ExportJob::Arguments::Action;
 
 ExportJob::Arguments invalid(const QString &error) { return {Action::Invalid, {}, error}; }
 
-std::optional<int> wholeNumber(const QString &text)
+// Why a value is refused, or nothing when it was stored.
+using Refusal = std::optional<QString>;
+
+Refusal storeWhole(const QString &text, int &to)
 {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    if (!ok)
+        return QStringLiteral("要一个整数，而不是“%1”").arg(text);
+    to = value;
+    return std::nullopt;
 }
 
-std::optional<QPoint> numberPair(const QString &text)
+Refusal storePair(const QString &text, QPoint &to)
 {
     const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 2)
-        return std::nullopt;
-    const std::optional<int> x = wholeNumber(parts[0]);
-    const std::optional<int> y = wholeNumber(parts[1]);
-    return x && y ? std::optional<QPoint>(QPoint(*x, *y)) : std::nullopt;
+    QPoint pair;
+    if (parts.size() != 2 || storeWhole(parts[0], pair.rx()) || storeWhole(parts[1], pair.ry()))
+        return QStringLiteral("要两个以逗号分开的整数，而不是“%1”").arg(text);
+    to = pair;
+    return std::nullopt;
+}
+
+// Each option once: its name, its value's name (none for a switch), its help
+// line and where its value goes. A new option is a new row.
+struct OptionRow {
+    const char *name;
+    const char *valueName;
+    const char *description;
+    Refusal (*store)(const QString &value, ExportOptions &options);
+};
+
+const OptionRow OptionRows[] = {
+    {"zoom", "N", "缩放 N 步，每步 0.25 倍；N 为负时缩小",
+     [](const QString &value, ExportOptions &options) { return storeWhole(value, options.zoomSteps); }},
+    {"move", "DX,DY", "像拖动一次一样移动 DX、DY 像素",
+     [](const QString &value, ExportOptions &options) { return storePair(value, options.move); }},
+    {"nudge", "KX,KY", "像按方向键一样移动 KX、KY 次（每次 50 缇）；正数向右、向下",
+     [](const QString &value, ExportOptions &options) { return storePair(value, options.nudge); }},
+};
+
+std::unique_ptr<CommandLine> commandLine()
+{
+    auto line = std::make_unique<CommandLine>(
+        QStringLiteral("tessaly-export"),
+        QStringLiteral("像窗口里一样打开输入图片（居中，原大），放好位置，把圆圈里的部分保存为\n"
+                       "216 × 216 的 GIF 文件，圆圈以外透明。"));
+    for (const OptionRow &row : OptionRows)
+        line->addOption(QString::fromUtf8(row.name), QString::fromUtf8(row.valueName),
+                        QString::fromUtf8(row.description));
+    line->addPositional(QStringLiteral("输入图片"), QStringLiteral("要打开的图片文件"), QStringLiteral("输入图片"));
+    line->addPositional(QStringLiteral("输出.gif"), QStringLiteral("要写的 GIF 文件"), QStringLiteral("输出.gif"));
+    return line;
 }
 
 // One press per unit, as the window counts them.
@@ -42,67 +80,28 @@ void pressKeys(WorkspaceModel &model, int count, int forwardKey, int backKey)
         model.keyPress(key);
 }
 
-// Stores the value of --zoom, --move or --nudge; says why it is refused.
-std::optional<QString> setOption(const QString &name, const QString &value, ExportOptions &options)
-{
-    if (name == QLatin1String("--zoom")) {
-        const std::optional<int> steps = wholeNumber(value);
-        if (!steps)
-            return QStringLiteral("%1 要一个整数，而不是“%2”").arg(name, value);
-        options.zoomSteps = *steps;
-        return std::nullopt;
-    }
-    const std::optional<QPoint> pair = numberPair(value);
-    if (!pair)
-        return QStringLiteral("%1 要两个以逗号分开的整数，而不是“%2”").arg(name, value);
-    (name == QLatin1String("--move") ? options.move : options.nudge) = *pair;
-    return std::nullopt;
-}
-
 QString oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 
 }  // namespace
 
 ExportJob::Arguments ExportJob::parse(const QStringList &arguments)
 {
-    Arguments parsed;
-    QStringList files;
-    QStringList seen;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
-            files << argument;
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return {Action::Help, {}, {}};
-        if (argument == QLatin1String("--version"))
-            return {Action::Version, {}, {}};
-
-        // --name VALUE or --name=VALUE; the value may itself start with '-'.
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString name = argument.left(equals);
-        if (name != QLatin1String("--zoom") && name != QLatin1String("--move") && name != QLatin1String("--nudge"))
-            return invalid(QStringLiteral("未知的选项 %1").arg(argument));
-        if (seen.contains(name))
-            return invalid(QStringLiteral("选项 %1 只能给一次").arg(name));
-        seen << name;
-        QString value;
-        if (equals >= 0)
-            value = argument.mid(equals + 1);
-        else if (i + 1 < arguments.size())
-            value = arguments[++i];
-        else
-            return invalid(QStringLiteral("选项 %1 缺少数值").arg(name));
-
-        if (const std::optional<QString> refused = setOption(name, value, parsed.options))
-            return invalid(*refused);
+    const std::unique_ptr<CommandLine> line = commandLine();
+    switch (line->parse(arguments)) {
+    case CommandLine::Action::Help: return {Action::Help, {}, {}};
+    case CommandLine::Action::Version: return {Action::Version, {}, {}};
+    case CommandLine::Action::Invalid: return invalid(line->error());
+    case CommandLine::Action::Run: break;
     }
+    Arguments parsed;
+    for (const OptionRow &row : OptionRows) {
+        const QString name = QString::fromUtf8(row.name);
+        if (!line->isSet(name))
+            continue;
+        if (const Refusal refused = row.store(line->value(name), parsed.options))
+            return invalid(QStringLiteral("--%1 %2").arg(name, *refused));
+    }
+    const QStringList files = line->positionalArguments();
     if (files.size() != 2)
         return invalid(files.size() < 2 ? QStringLiteral("缺少输入图片或输出文件")
                                         : QStringLiteral("多余的参数 %1").arg(files[2]));
@@ -114,19 +113,9 @@ ExportJob::Arguments ExportJob::parse(const QStringList &arguments)
 
 QString ExportJob::helpText()
 {
-    return QStringLiteral("用法：tessaly-export [--zoom N] [--move DX,DY] [--nudge KX,KY] 输入图片 输出.gif\n"
-                          "\n"
-                          "像窗口里一样打开输入图片（居中，原大），放好位置，把圆圈里的部分保存为\n"
-                          "216 × 216 的 GIF 文件，圆圈以外透明。\n"
-                          "\n"
-                          "  --zoom N         缩放 N 步，每步 0.25 倍；N 为负时缩小\n"
-                          "  --move DX,DY     像拖动一次一样移动 DX、DY 像素\n"
-                          "  --nudge KX,KY    像按方向键一样移动 KX、KY 次（每次 50 缇）；正数向右、向下\n"
-                          "  --help           显示本说明\n"
-                          "  --version        显示版本\n"
-                          "\n"
-                          "所有数值都是整数，可以为负。退出码：0 成功，2 参数有误，3 无法读取输入图片，\n"
-                          "4 输出文件未能生成（原有的输出文件保持不变）。\n");
+    return commandLine()->helpText() +
+           QStringLiteral("\n所有数值都是整数，可以为负。退出码：0 成功，2 参数有误，3 无法读取输入图片，\n"
+                          "4 输出未能写出（原有的输出文件保持不变）。\n");
 }
 
 void ExportJob::place(WorkspaceModel &model, QSize naturalSizePx, const ExportOptions &options)
@@ -167,8 +156,8 @@ int ExportJob::execute(const QStringList &arguments, QTextStream &out, QTextStre
     const Arguments parsed = parse(arguments);
     switch (parsed.action) {
     case Action::Help: out << helpText(); return Success;
-    case Action::Version: out << "tessaly-export " << tessaly::VersionText << '\n'; return Success;
-    case Action::Invalid: err << "tessaly-export: " << parsed.error << "（见 --help）\n"; return UsageError;
+    case Action::Version: out << commandLine()->versionText(); return Success;
+    case Action::Invalid: err << commandLine()->usageError(parsed.error); return UsageError;
     case Action::Export: break;
     }
     const Outcome outcome = run(parsed.options);

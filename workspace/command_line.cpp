@@ -1,0 +1,106 @@
+#include "workspace/command_line.h"
+
+#include "tessaly_config.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+// Columns on a terminal: CJK characters take two.
+qsizetype columns(const QString &text)
+{
+    return std::accumulate(text.begin(), text.end(), qsizetype(0),
+                           [](qsizetype sum, QChar c) { return sum + (c.unicode() >= 0x2E80 ? 2 : 1); });
+}
+
+}  // namespace
+
+CommandLine::CommandLine(QString program, QString description)
+    : m_program(std::move(program)), m_description(std::move(description))
+{
+    m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    m_parser.addOption(QCommandLineOption(QStringLiteral("version")));
+    m_options << Entry{QStringLiteral("-h, --help"), QStringLiteral("显示本说明")}
+              << Entry{QStringLiteral("--version"), QStringLiteral("显示版本")};
+}
+
+void CommandLine::addOption(const QString &name, const QString &valueName, const QString &description)
+{
+    m_parser.addOption(QCommandLineOption(name, description, valueName));
+    if (!valueName.isEmpty())
+        m_valueOptions << name;
+    m_options << Entry{QStringLiteral("--%1 %2").arg(name, valueName).trimmed(), description};
+}
+
+void CommandLine::addPositional(const QString &name, const QString &description, const QString &syntax)
+{
+    m_positionals << Entry{name, description};
+    m_syntax += QLatin1Char(' ') + syntax;
+}
+
+CommandLine::Action CommandLine::parse(const QStringList &arguments)
+{
+    const bool parsed = m_parser.parse(QStringList{m_program} + arguments);
+    if (m_parser.isSet(QStringLiteral("help")))
+        return Action::Help;
+    if (m_parser.isSet(QStringLiteral("version")))
+        return Action::Version;
+    if (!parsed) {
+        m_error = m_parser.errorText();
+        return Action::Invalid;
+    }
+    for (const QString &name : std::as_const(m_valueOptions))
+        if (m_parser.values(name).size() > 1) {
+            m_error = QStringLiteral("选项 --%1 只能给一次").arg(name);
+            return Action::Invalid;
+        }
+    return Action::Run;
+}
+
+QString CommandLine::helpText() const
+{
+    qsizetype width = 0;
+    for (const QList<Entry> *entries : {&m_options, &m_positionals})
+        for (const Entry &entry : *entries)
+            width = std::max(width, columns(entry.names));
+    const auto table = [width](const QList<Entry> &entries) {
+        QString text;
+        for (const Entry &entry : entries)
+            text += QStringLiteral("  %1%2  %3\n")
+                        .arg(entry.names, QString(width - columns(entry.names), QLatin1Char(' ')), entry.description);
+        return text;
+    };
+    return QStringLiteral("用法：%1 [选项]%2\n\n%3\n\n选项：\n%4\n参数：\n%5")
+        .arg(m_program, m_syntax, m_description, table(m_options), table(m_positionals));
+}
+
+QString CommandLine::versionText() const
+{
+    return QStringLiteral("%1 %2\n").arg(m_program, QLatin1String(tessaly::VersionText));
+}
+
+QString CommandLine::usageError(const QString &reason) const
+{
+    const QString oneLine = QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+    return QStringLiteral("%1: %2（见 --help）\n").arg(m_program, oneLine);
+}
+
+void CommandLine::loadQtTranslation(QCoreApplication &app, QTranslator &translator)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        folder))
+        app.installTranslator(&translator);
+}
+
+bool CommandLine::flushStandardOutput() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
+QString CommandLine::systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }

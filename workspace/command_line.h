@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QCoreApplication;
+class QTranslator;
+
+// What the command lines of both programs share: one parser style, --help
+// and --version answered before anything else is looked at, a help text in
+// Chinese whatever Qt's translations hold, a usage error as one line naming
+// the program.
+class CommandLine {
+public:
+    enum class Action { Run, Help, Version, Invalid };
+
+    // program: the name that starts each message and the usage line.
+    CommandLine(QString program, QString description);
+
+    // valueName empty: a switch that takes no value.
+    void addOption(const QString &name, const QString &valueName, const QString &description);
+    void addPositional(const QString &name, const QString &description, const QString &syntax);
+
+    // arguments: without the program's name. Help and version answer whatever
+    // else the line holds; a value option given twice is refused.
+    Action parse(const QStringList &arguments);
+    QString error() const { return m_error; }
+
+    QString value(const QString &name) const { return m_parser.value(name); }
+    bool isSet(const QString &name) const { return m_parser.isSet(name); }
+    QStringList positionalArguments() const { return m_parser.positionalArguments(); }
+
+    QString helpText() const;
+    QString versionText() const;
+    // The one line a usage error prints.
+    QString usageError(const QString &reason) const;
+
+    // Qt's own texts (its parser's errors, its dialogs) in the tool's language;
+    // before the parse, so that nothing of it comes out in English.
+    static void loadQtTranslation(QCoreApplication &app, QTranslator &translator);
+    // Whether everything written to standard output reached it.
+    static bool flushStandardOutput();
+    // The system's words for the last failed call.
+    static QString systemReason();
+
+private:
+    struct Entry {
+        QString names;  // as the help shows them: "-h, --help", "--zoom N"
+        QString description;
+    };
+
+    QString m_program;
+    QString m_description;
+    QCommandLineParser m_parser;
+    QList<Entry> m_options;
+    QList<Entry> m_positionals;
+    QStringList m_valueOptions;
+    QString m_syntax;
+    QString m_error;
+};
