@@ -1,5 +1,6 @@
 #include "app/workspace_commands.h"
 
+#include "app/failure_notice.h"
 #include "app/picture_dialogs.h"
 #include "app/user_dialogs.h"
 #include "workspace/picture_loader.h"
@@ -69,7 +70,7 @@ bool WorkspaceCommands::openFile(const QString &path)
         return false;
     PictureLoadResult loaded = loadShowingBusy(path);
     if (!loaded.ok()) {
-        m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, loaded.error);
+        m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, FailureNotice::openFailed(loaded.failure));
         return false;
     }
     m_levels.setPicture(loaded.image);

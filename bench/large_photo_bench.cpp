@@ -32,7 +32,7 @@ void open(benchmark::State &state)
     for (auto _ : state) {
         const PictureLoadResult loaded = PictureLoader::load(path);
         if (!loaded.ok()) {
-            state.SkipWithError(qPrintable(loaded.error));
+            state.SkipWithError("the photo was not read");
             break;
         }
         benchmark::DoNotOptimize(loaded.image.constBits());

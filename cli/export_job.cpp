@@ -3,6 +3,7 @@
 #include "workspace/circle_crop.h"
 #include "workspace/command_line.h"
 #include "workspace/face_writer.h"
+#include "workspace/failure_reason.h"
 #include "workspace/picture_loader.h"
 #include "workspace/twips.h"
 #include "workspace/workspace_model.h"
@@ -140,7 +141,9 @@ ExportJob::Outcome ExportJob::run(const ExportOptions &options)
 {
     const PictureLoadResult loaded = PictureLoader::load(options.input);
     if (!loaded.ok())
-        return {UnreadableInput, oneLine(loaded.error)};
+        return {
+            UnreadableInput,
+            QStringLiteral("无法读取图片文件：%1 %2。").arg(loaded.failure.path, FailureReason::text(loaded.failure))};
 
     WorkspaceModel model;
     place(model, loaded.image.size(), options);

@@ -2,7 +2,6 @@
 
 #include "workspace/image_memory.h"
 
-#include <QFile>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -118,12 +117,12 @@ void place(const Target &t, uchar *const *rows, int firstRow, int count)
         t.pixelBytes == 4 ? spreadTurned<quint32>(t, firstRow, count) : spreadTurned<uchar>(t, firstRow, count);
 }
 
-bool readHeader(jpeg_decompress_struct *info, ErrorManager *errors, FILE *file)
+bool readHeader(jpeg_decompress_struct *info, ErrorManager *errors, QByteArrayView bytes)
 {
     if (setjmp(errors->jump))
         return false;
     jpeg_create_decompress(info);
-    jpeg_stdio_src(info, file);
+    jpeg_mem_src(info, reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(info, TRUE);
     switch (info->jpeg_color_space) {
     case JCS_GRAYSCALE: info->out_color_space = JCS_GRAYSCALE; break;
@@ -161,11 +160,11 @@ bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target
     return true;
 }
 
-JpegDecoder::Result decodeOpened(jpeg_decompress_struct &info, ErrorManager &errors, FILE *file,
-                                 QImageIOHandler::Transformations upright, qint64 byteLimit)
+JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByteArrayView bytes,
+                               QImageIOHandler::Transformations upright, qint64 byteLimit)
 {
     using Outcome = JpegDecoder::Outcome;
-    if (!readHeader(&info, &errors, file))
+    if (!readHeader(&info, &errors, bytes))
         return {{}, Outcome::Corrupt};
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
@@ -202,18 +201,15 @@ JpegDecoder::Result decodeOpened(jpeg_decompress_struct &info, ErrorManager &err
 
 }  // namespace
 
-JpegDecoder::Result JpegDecoder::decode(const QString &path, QImageIOHandler::Transformations upright, qint64 byteLimit)
+JpegDecoder::Result JpegDecoder::decode(QByteArrayView bytes, QImageIOHandler::Transformations upright,
+                                        qint64 byteLimit)
 {
-    FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return {{}, Outcome::CannotOpen};
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = leave;
     errors.pub.emit_message = noteMessage;
-    Result result = decodeOpened(info, errors, file, upright, byteLimit);
+    Result result = decodeWith(info, errors, bytes, upright, byteLimit);
     jpeg_destroy_decompress(&info);
-    std::fclose(file);
     return result;
 }

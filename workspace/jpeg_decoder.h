@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QImageIOHandler>
-#include <QString>
 
-// Decodes a JPEG file with libjpeg-turbo straight into the picture the
+// Decodes a JPEG file, already in memory, with libjpeg-turbo straight into the picture the
 // workspace paints: RGB32 for colour (CMYK converted as Adobe writes it,
 // inverted), Grayscale8 for grey. The orientation is applied while the rows
 // arrive, so a turned phone photo costs no second copy of its pixels.
@@ -13,7 +13,7 @@
 // shown with a grey or smeared part.
 class JpegDecoder {
 public:
-    enum class Outcome { Decoded, CannotOpen, Corrupt, TooLarge };
+    enum class Outcome { Decoded, Corrupt, TooLarge };
 
     struct Result {
         QImage image;  // null unless Decoded
@@ -24,5 +24,5 @@ public:
     // QImageReader::transformation() reports it from the EXIF orientation.
     // byteLimit: the largest picture accepted, counted at four bytes a pixel
     // whatever the format; checked before any pixel is decoded.
-    static Result decode(const QString &path, QImageIOHandler::Transformations upright, qint64 byteLimit);
+    static Result decode(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit);
 };

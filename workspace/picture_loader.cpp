@@ -1,7 +1,10 @@
 #include "workspace/picture_loader.h"
 
 #include "workspace/jpeg_decoder.h"
+#include "workspace/picture_file.h"
+#include "workspace/picture_format.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 namespace {
@@ -9,64 +12,63 @@ namespace {
 constexpr qint64 LimitBytes = qint64(PictureLoader::AllocationLimitMb) * 1024 * 1024;
 
 // The decoded size a header claims, in bytes, as Qt's limit counts it
-// roughly (four bytes a pixel); only used to word the refusal.
+// roughly (four bytes a pixel); only used to name the refusal.
 bool claimsTooMuch(QSize size) { return qint64(size.width()) * size.height() * 4 > LimitBytes; }
 
-const QString Corrupt = QStringLiteral("图片数据已损坏或不完整。");
+PictureLoadResult refused(Failure::Kind kind, const QString &name) { return {QImage(), {kind, name, 0}}; }
 
-QString tooLarge() { return QStringLiteral("图片太大，超过 %1 MB 的解码上限。").arg(PictureLoader::AllocationLimitMb); }
-
-QString reason(const QImageReader &reader, QSize claimed)
+PictureLoadResult decodeJpeg(QBuffer &buffer, const QString &name)
 {
-    switch (reader.error()) {
-    case QImageReader::FileNotFoundError: return QStringLiteral("文件不存在。");
-    case QImageReader::DeviceError: return QStringLiteral("文件无法打开。");
-    case QImageReader::UnsupportedFormatError: return QStringLiteral("不是可以识别的图片格式。");
-    default: break;
+    // Qt's reader finds the EXIF orientation; the pixels come from
+    // libjpeg-turbo directly, which is faster.
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(true);
+    JpegDecoder::Result decoded = JpegDecoder::decode(buffer.data(), reader.transformation(), LimitBytes);
+    switch (decoded.outcome) {
+    case JpegDecoder::Outcome::Decoded: return {std::move(decoded.image), {}};
+    case JpegDecoder::Outcome::TooLarge: return refused(Failure::Kind::PictureTooLarge, name);
+    case JpegDecoder::Outcome::Corrupt: break;
     }
-    return claimsTooMuch(claimed) ? tooLarge() : Corrupt;
+    return refused(Failure::Kind::Damaged, name);
 }
 
-QString reason(JpegDecoder::Outcome outcome)
+PictureLoadResult decodeWithQt(QBuffer &buffer, const QByteArray &qtReader, const QString &name)
 {
-    switch (outcome) {
-    case JpegDecoder::Outcome::CannotOpen: return QStringLiteral("文件无法打开。");
-    case JpegDecoder::Outcome::TooLarge: return tooLarge();
-    default: return Corrupt;
-    }
-}
-
-PictureLoadResult refused(const QString &path, const QString &why)
-{
-    return {QImage(), QStringLiteral("无法读取图片文件：") + path + QLatin1Char('\n') + why};
+    QImageReader reader(&buffer, qtReader);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    const QSize claimed = reader.size();
+    QImage image = reader.read();
+    // A reader may hand back a picture and still report an error.
+    if (!image.isNull() && reader.error() == QImageReader::UnknownError)
+        return {std::move(image), {}};
+    if (reader.error() == QImageReader::UnsupportedFormatError)
+        return refused(Failure::Kind::NotSupported, name);  // no reader for it here
+    return refused(claimsTooMuch(claimed) ? Failure::Kind::PictureTooLarge : Failure::Kind::Damaged, name);
 }
 
 }  // namespace
 
 PictureLoadResult PictureLoader::load(const QString &path)
 {
-    QImageReader::setAllocationLimit(AllocationLimitMb);
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setDecideFormatFromContent(true);
+    PictureFile::Read file = PictureFile::read(path);
+    if (file.failure)
+        return {QImage(), file.failure};
+    return decode(file.bytes, path);
+}
 
-    PictureLoadResult result;
-    // Qt's reader still finds the format and the EXIF orientation; the JPEG
-    // pixels come from libjpeg-turbo directly, which is faster.
-    if (reader.format() == "jpeg") {
-        JpegDecoder::Result decoded = JpegDecoder::decode(path, reader.transformation(), LimitBytes);
-        if (decoded.outcome != JpegDecoder::Outcome::Decoded)
-            return refused(path, reason(decoded.outcome));
-        result.image = std::move(decoded.image);
-    } else {
-        const QSize claimed = reader.size();
-        result.image = reader.read();
-        // A reader may hand back a picture and still report an error.
-        if (result.image.isNull() || reader.error() != QImageReader::UnknownError)
-            return refused(path, reason(reader, claimed));
-    }
-    // Qt gives names like photo@2x.jpg a ratio of 2; the workspace counts
-    // the picture's own pixels.
-    result.image.setDevicePixelRatio(1);
-    return result;
+PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &name)
+{
+    const PictureFormat format = PictureFormats::sniff(bytes);
+    const QByteArray qtReader = PictureFormats::qtReader(format);
+    if (format == PictureFormat::Unsupported)
+        return refused(Failure::Kind::NotSupported, name);
+
+    QImageReader::setAllocationLimit(AllocationLimitMb);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // Over a buffer Qt's readers see no file name, so photo@2x.jpg keeps a
+    // pixel ratio of 1: the workspace counts the picture's own pixels.
+    return format == PictureFormat::Jpeg ? decodeJpeg(buffer, name) : decodeWithQt(buffer, qtReader, name);
 }

@@ -93,7 +93,8 @@ const QString CannotRead = QStringLiteral("无法读取图片文件：");
 void expectRefusal(const PictureLoadResult &result, const QString &path)
 {
     EXPECT_TRUE(result.image.isNull()) << qPrintable(path);
-    EXPECT_TRUE(result.error.startsWith(CannotRead + path)) << qPrintable(result.error);
+    EXPECT_NE(result.failure.kind, Failure::Kind::None) << qPrintable(path);
+    EXPECT_EQ(result.failure.path, path);
 }
 
 long peakResidentMb()

@@ -59,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const PictureLoadResult loaded = PictureLoader::load(input);
     QFile::remove(input);
     if (!loaded.ok()) {
-        require(loaded.error.contains(input), "the refusal does not name the file");
+        require(loaded.failure && loaded.failure.path == input, "the refusal does not name the file");
         return 0;
     }
-    require(loaded.error.isEmpty(), "a picture and an error at once");
+    require(!loaded.failure, "a picture and a failure at once");
     const QImage &picture = loaded.image;
     require(picture.width() > 0 && picture.height() > 0, "an empty picture");
     require(picture.sizeInBytes() <= qsizetype(PictureLoader::AllocationLimitMb) * 1024 * 1024,

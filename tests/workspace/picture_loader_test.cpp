@@ -1,11 +1,18 @@
 #include "workspace/picture_loader.h"
 
+#include "workspace/picture_file.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,7 +120,7 @@ TEST_F(PictureLoaderTest, ReadsEachKindByContentWithoutConverting)
         SCOPED_TRACE(c.path.toStdString());
         const PictureLoadResult result = PictureLoader::load(c.path);
         EXPECT_TRUE(result.ok());
-        EXPECT_TRUE(result.error.isEmpty());
+        EXPECT_FALSE(result.failure);
         EXPECT_EQ(result.image.size(), c.size);
         EXPECT_EQ(result.image.format(), c.format);
     }
@@ -216,36 +223,83 @@ TEST_F(PictureLoaderTest, OpensPicturesAboveQtsDefaultLimit)
 {
     // 6000 x 6000 x 4 bytes = 137 MB, over the 128 MB Qt allows by default.
     const PictureLoadResult result = PictureLoader::load(bmpClaiming("big.bmp", 6000, 6000));
-    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_TRUE(result.ok()) << int(result.failure.kind);
     EXPECT_EQ(result.image.size(), QSize(6000, 6000));
 }
 
-TEST_F(PictureLoaderTest, UnreadableFilesNameThePathAndTheReason)
+TEST_F(PictureLoaderTest, RefusesWhatIsNotAPictureFileOfItsFormatsForWhatItIs)
 {
     QFile fullJpeg(save("full.jpg", filled(QImage::Format_RGB32, Qt::red), "JPEG"));
     fullJpeg.open(QIODevice::ReadOnly);
+    const QString pipe = path("pipe.jpg");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString loop = path("loop.jpg");
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const QString socketPath = path("socket.jpg");
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    using Kind = Failure::Kind;
     struct Case {
         QString path;
-        QString reason;
+        Kind kind;
     };
     const Case cases[] = {
-        {path("missing.jpg"), "文件不存在。"},
-        {write("text.jpg", "not a picture at all"), "不是可以识别的图片格式。"},
-        {write("header.jpg", fullJpeg.read(200)), "图片数据已损坏或不完整。"},
+        {path("missing.jpg"), Kind::NotFound},
+        {dir.path(), Kind::IsFolder},
+        {pipe, Kind::IsPipe},  // would hang a reader
+        {QStringLiteral("/dev/zero"), Kind::IsDevice},  // would never end
+        {socketPath, Kind::IsSocket},
+        {loop, Kind::LinkLoop},
+        {path("missing/a.jpg"), Kind::NotFound},
+        {write("text.jpg", "not a picture at all"), Kind::NotSupported},
+        // An SVG can name other files, itself included, in its pictures.
+        {write("self.jpg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+                           "<image xlink:href='self.jpg' width='10' height='10'/></svg>"),
+         Kind::NotSupported},
+        {save("icon.ico", filled(QImage::Format_ARGB32, Qt::red), "ICO"), Kind::NotSupported},
+        {write("header.jpg", fullJpeg.read(200)), Kind::Damaged},
         // Cut inside the scan data: libjpeg would fill the rest with grey.
-        {write("cut.jpg", cutJpeg()), "图片数据已损坏或不完整。"},
+        {write("cut.jpg", cutJpeg()), Kind::Damaged},
         // 20000 x 20000 x 4 bytes = 1.6 GB. The BMP reader already
         // refuses the header, so only the JPEG can say why.
-        {jpegClaiming("huge.jpg", 20000, 20000), "图片太大，超过 1024 MB 的解码上限。"},
-        {bmpClaiming("huge.bmp", 20000, 20000), "图片数据已损坏或不完整。"},
+        {jpegClaiming("huge.jpg", 20000, 20000), Kind::PictureTooLarge},
+        {bmpClaiming("huge.bmp", 20000, 20000), Kind::Damaged},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         const PictureLoadResult result = PictureLoader::load(c.path);
         EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.image.isNull());
-        EXPECT_EQ(result.error.toStdString(), ("无法读取图片文件：" + c.path + "\n" + c.reason).toStdString());
+        EXPECT_EQ(result.failure.kind, c.kind);
+        EXPECT_EQ(result.failure.path, c.path);
     }
+    ::close(socketFd);
+}
+
+TEST_F(PictureLoaderTest, FilesOverOneGibibyteAreRefusedUnread)
+{
+    const QString sparse = path("large.bmp");
+    QFile file(sparse);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(PictureFile::LimitBytes + 1));  // holes: no disk used
+    file.close();
+    EXPECT_EQ(PictureLoader::load(sparse).failure.kind, Failure::Kind::FileTooLarge);
+}
+
+TEST_F(PictureLoaderTest, PicturesInMemoryDecodeAsTheirFilesDoAndFailUnderTheGivenName)
+{
+    for (const QString &file : {save("a.jpg", busy(30, 20), "JPEG"), save("b.png", busy(30, 20), "PNG")}) {
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const PictureLoadResult fromMemory = PictureLoader::decode(in.readAll(), QStringLiteral("-"));
+        ASSERT_TRUE(fromMemory.ok());
+        EXPECT_TRUE(fromMemory.image == PictureLoader::load(file).image) << qPrintable(file);
+    }
+    const PictureLoadResult refused = PictureLoader::decode("<svg/>", QStringLiteral("标准输入"));
+    EXPECT_EQ(refused.failure.kind, Failure::Kind::NotSupported);
+    EXPECT_EQ(refused.failure.path, QStringLiteral("标准输入"));
 }
 
 }  // namespace

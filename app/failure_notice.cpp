@@ -1,0 +1,8 @@
+#include "app/failure_notice.h"
+
+#include "workspace/failure_reason.h"
+
+QString FailureNotice::openFailed(const Failure &failure)
+{
+    return QStringLiteral("无法读取图片文件：%1\n%2。").arg(failure.path, FailureReason::text(failure));
+}

@@ -1,0 +1,35 @@
+#include "gif/failure.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+Failure Failure::fromErrno(int error, const QString &path)
+{
+    switch (error) {
+    case ENOENT: return {Kind::NotFound, path, error};
+    case ENOTDIR: return {Kind::FolderMissing, path, error};
+    case EACCES:
+    case EPERM: return {Kind::NoPermission, path, error};
+    case EISDIR: return {Kind::IsFolder, path, error};
+    case ELOOP: return {Kind::LinkLoop, path, error};
+    case ENOSPC:
+    case EDQUOT: return {Kind::DiskFull, path, error};
+    case EROFS: return {Kind::ReadOnlyDisk, path, error};
+    case ENAMETOOLONG: return {Kind::NameTooLong, path, error};
+    case EFBIG: return {Kind::FileTooLarge, path, error};
+    default: return {Kind::SystemError, path, error};
+    }
+}
+
+Failure Failure::notRegular(unsigned mode, const QString &path)
+{
+    if (S_ISDIR(mode))
+        return {Kind::IsFolder, path, 0};
+    if (S_ISFIFO(mode))
+        return {Kind::IsPipe, path, 0};
+    if (S_ISSOCK(mode))
+        return {Kind::IsSocket, path, 0};
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return {Kind::IsDevice, path, 0};
+    return {Kind::None, path, 0};
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// Why a picture could not be read or a face could not be written: the kind,
+// the file it concerns, and the system's error number where the system gave
+// one. The words for the user are made by the layer that shows them.
+struct Failure {
+    enum class Kind {
+        None,
+        NotFound,
+        NoPermission,
+        IsFolder,
+        IsPipe,
+        IsDevice,
+        IsSocket,
+        LinkLoop,
+        DiskFull,
+        ReadOnlyDisk,
+        FolderMissing,
+        NameTooLong,
+        NameNotUtf8,
+        NotSupported,
+        Damaged,
+        FileTooLarge,
+        PictureTooLarge,
+        NoPicture,
+        TooLargeForGif,
+        SystemError,
+    };
+
+    Kind kind = Kind::None;
+    QString path;
+    int systemError = 0;  // errno; 0 when the kind says it all
+
+    // The kind an errno stands for; SystemError for those without one.
+    static Failure fromErrno(int error, const QString &path);
+    // The kind a file's type (st_mode) gives when only a regular file will do.
+    static Failure notRegular(unsigned mode, const QString &path);
+
+    explicit operator bool() const { return kind != Kind::None; }
+};

@@ -1,0 +1,34 @@
+#include "workspace/failure_reason.h"
+
+#include "gif/gif_encoder.h"
+#include "workspace/picture_file.h"
+#include "workspace/picture_loader.h"
+
+QString FailureReason::text(const Failure &failure)
+{
+    using Kind = Failure::Kind;
+    switch (failure.kind) {
+    case Kind::None: return {};
+    case Kind::NotFound: return QStringLiteral("文件不存在");
+    case Kind::NoPermission: return QStringLiteral("没有权限");
+    case Kind::IsFolder: return QStringLiteral("这是一个文件夹，不是文件");
+    case Kind::IsPipe: return QStringLiteral("这是一个管道，不是普通文件");
+    case Kind::IsDevice: return QStringLiteral("这是一个设备，不是普通文件");
+    case Kind::IsSocket: return QStringLiteral("这是一个套接字，不是普通文件");
+    case Kind::LinkLoop: return QStringLiteral("符号链接循环，不是普通文件");
+    case Kind::DiskFull: return QStringLiteral("磁盘已满");
+    case Kind::ReadOnlyDisk: return QStringLiteral("磁盘是只读的");
+    case Kind::FolderMissing: return QStringLiteral("文件夹不存在");
+    case Kind::NameTooLong: return QStringLiteral("文件名太长");
+    case Kind::NameNotUtf8: return QStringLiteral("文件名不是有效的 UTF-8 文字");
+    case Kind::NotSupported: return QStringLiteral("不支持的图片格式");
+    case Kind::Damaged: return QStringLiteral("图片数据已损坏或不完整");
+    case Kind::FileTooLarge: return QStringLiteral("文件太大，超过 %1 MB 的上限").arg(PictureFile::LimitBytes >> 20);
+    case Kind::PictureTooLarge:
+        return QStringLiteral("图片太大，超过 %1 MB 的解码上限").arg(PictureLoader::AllocationLimitMb);
+    case Kind::NoPicture: return QStringLiteral("没有图片");
+    case Kind::TooLargeForGif: return QStringLiteral("图片太大，GIF 每边最多 %1 像素").arg(GIF::MaxSide);
+    case Kind::SystemError: return QStringLiteral("系统错误（错误号 %1）").arg(failure.systemError);
+    }
+    return {};
+}
