@@ -51,8 +51,8 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
       m_toolStrip(new ToolStrip(this)),
       m_workspace(new WorkspaceView(this)),
       m_pictureDialogs(dialogs, this),
-      m_commands(m_model, m_pictureDialogs, dialogs, this),
-      m_save(m_pictureDialogs, dialogs)
+      m_save(m_pictureDialogs, dialogs),
+      m_commands(m_model, m_save, m_pictureDialogs, dialogs, this)
 {
     setObjectName(QStringLiteral("mainfrm"));
     setWindowTitle(QStringLiteral("Tessaly - Quorvane组件"));
@@ -120,21 +120,11 @@ void MainWindow::connectWorkspace()
     });
 }
 
-// While the encoder lets window events run, the tools are ignored and a
-// close waits; the window and the picture stay valid until it is done.
 void MainWindow::connectSave()
 {
     connect(&m_commands, &WorkspaceCommands::saveRequested, this,
             [this] { m_save.run(this, m_commands.picture(), m_model.pictureRect()); });
-    connect(&m_save, &SaveCommand::started, this, [this] {
-        m_commands.setBusy(true);
-        setSaveInProgress(true);
-    });
-    connect(&m_save, &SaveCommand::finished, this, [this] {
-        m_commands.setBusy(false);
-        setSaveInProgress(false);
-    });
-    m_save.setClosingQuery([this] { return m_closePending; });
+    connect(&m_save, &SaveCommand::closeDue, this, &QWidget::close);
 }
 
 // The desktop's keys for the tools: each clicks its tool, guard included.
@@ -171,7 +161,7 @@ bool MainWindow::openPicture(const QString &path)
 std::optional<QString> MainWindow::acceptDrop(QDropEvent *event) const
 {
     std::optional<QString> path;
-    if (!m_commands.busy() && (event->possibleActions() & Qt::CopyAction))
+    if (!m_save.running() && (event->possibleActions() & Qt::CopyAction))
         path = DroppedPicture::path(*event->mimeData());
     if (!path) {
         event->ignore();
@@ -199,7 +189,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 // the turns are not counted either, as the tools are ignored then.
 void MainWindow::zoomByWheel(int angleDelta)
 {
-    if (!m_model.picLoaded() || m_commands.busy())
+    if (!m_model.picLoaded() || m_save.running())
         return;
     const int notches = m_wheel.add(angleDelta);
     const int tool = notches > 0 ? WorkspaceCommands::ZoomInTool : WorkspaceCommands::ZoomOutTool;
@@ -272,19 +262,10 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
         m_mover->end();
 }
 
-void MainWindow::setSaveInProgress(bool inProgress)
-{
-    m_saveInProgress = inProgress;
-    if (!inProgress && m_closePending)
-        close();
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_saveInProgress) {
-        m_closePending = true;
+    if (m_save.deferClose())
         event->ignore();
-        return;
-    }
-    event->accept();
+    else
+        event->accept();
 }

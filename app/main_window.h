@@ -51,18 +51,13 @@ public:
     // been told) or while a save runs.
     bool openPicture(const QString &path);
 
-    // While a save is under way a close request waits: the window and what
-    // the encoder reads stay valid. When the save ends, a waiting close runs.
-    void setSaveInProgress(bool inProgress);
-    // A close was asked for during the save (it stays true once it ran), so
-    // the save skips its completion message.
-    bool closePending() const { return m_closePending; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // While a save is under way a close waits: the window and what the
+    // encoder reads stay valid. The save closes the window when it is done.
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Key preview: the arrow keys move the picture wherever the focus is.
@@ -92,10 +87,8 @@ private:
     WorkspaceView *m_workspace;
     WorkspaceModel m_model;
     PictureDialogs m_pictureDialogs;
-    WorkspaceCommands m_commands;
     SaveCommand m_save;
+    WorkspaceCommands m_commands;
     WheelZoom m_wheel;
     bool m_keyPreview = false;
-    bool m_saveInProgress = false;
-    bool m_closePending = false;
 };

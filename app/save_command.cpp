@@ -4,9 +4,19 @@
 #include "app/user_dialogs.h"
 #include "workspace/face_writer.h"
 
+#include <QCoreApplication>
+#include <QScopedValueRollback>
+#include <utility>
+
 SaveCommand::SaveCommand(PictureDialogs &pictureDialogs, UserDialogs &userDialogs, QObject *parent)
     : QObject(parent), m_pictureDialogs(pictureDialogs), m_userDialogs(userDialogs)
 {
+}
+
+bool SaveCommand::deferClose()
+{
+    m_closeDeferred = m_closeDeferred || m_running;
+    return m_running;
 }
 
 void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictureTwips)
@@ -17,14 +27,19 @@ void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictu
     if (!m_pictureDialogs.savePic(path))
         return;
 
-    m_running = true;
-    emit started();
-    const GifResult result = FaceWriter::write(m_crop, picture, pictureTwips, path);
-    if (!result.isWritten())
-        m_userDialogs.notice(owner, UserDialogs::NoticeTitle,
-                             QStringLiteral("图片未能生成：") + path + QLatin1Char('\n') + result.reason);
-    else if (!m_closing || !m_closing())
-        m_userDialogs.notice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。"));
-    m_running = false;
+    {
+        const QScopedValueRollback running(m_running, true);
+        emit started();
+        // The window stays live while the rows are written.
+        const GifResult result =
+            FaceWriter::write(m_crop, picture, pictureTwips, path, [] { QCoreApplication::processEvents(); });
+        if (!result.isWritten())
+            m_userDialogs.notice(owner, UserDialogs::NoticeTitle,
+                                 QStringLiteral("图片未能生成：") + path + QLatin1Char('\n') + result.reason);
+        else if (!m_closeDeferred)
+            m_userDialogs.notice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。"));
+    }
     emit finished();
+    if (std::exchange(m_closeDeferred, false))
+        emit closeDue();
 }

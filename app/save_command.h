@@ -4,7 +4,6 @@
 #include "workspace/circle_crop.h"
 
 #include <QObject>
-#include <functional>
 
 class PictureDialogs;
 class QWidget;
@@ -14,6 +13,10 @@ class UserDialogs;
 // writes it as a GIF whose outside is transparent, then tells the user how it
 // went. The crop buffer lives as long as the command, from one save to the
 // next.
+//
+// It is the one place that knows a save is running. Window events run
+// between the encoder's rows, so the window and the commands ask it before
+// they act, and a close of the window waits for the file.
 class SaveCommand : public QObject {
     Q_OBJECT
 public:
@@ -24,23 +27,25 @@ public:
     // A call while a save runs does nothing.
     void run(QWidget *owner, const QImage &picture, const QRectF &pictureTwips);
 
-    // True from started() to finished(): the encoder lets window events run
-    // meanwhile, so the window ignores tools and defers a close.
+    // True from started() to finished().
     bool running() const { return m_running; }
-    // Asked once the file is written: while it answers true (the window was
-    // asked to close during the save) the success notice is not shown.
-    void setClosingQuery(std::function<bool()> closing) { m_closing = std::move(closing); }
+    // A close asked for now: true while a save runs, and the close must then
+    // wait. The save skips its success notice and, once the file is done,
+    // emits closeDue().
+    bool deferClose();
 
     const CircleCrop &crop() const { return m_crop; }
 
 signals:
     void started();
     void finished();
+    // The close deferred during the save may go ahead.
+    void closeDue();
 
 private:
     PictureDialogs &m_pictureDialogs;
     UserDialogs &m_userDialogs;
     CircleCrop m_crop;
-    std::function<bool()> m_closing;
     bool m_running = false;
+    bool m_closeDeferred = false;
 };

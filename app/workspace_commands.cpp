@@ -2,6 +2,7 @@
 
 #include "app/failure_notice.h"
 #include "app/picture_dialogs.h"
+#include "app/save_command.h"
 #include "app/user_dialogs.h"
 #include "workspace/picture_loader.h"
 #include "workspace/workspace_model.h"
@@ -28,15 +29,20 @@ PictureLoadResult loadShowingBusy(const QString &path)
 
 }  // namespace
 
-WorkspaceCommands::WorkspaceCommands(WorkspaceModel &model, PictureDialogs &pictureDialogs, UserDialogs &dialogs,
-                                     QWidget *owner, QObject *parent)
-    : QObject(parent), m_model(model), m_pictureDialogs(pictureDialogs), m_dialogs(dialogs), m_owner(owner)
+WorkspaceCommands::WorkspaceCommands(WorkspaceModel &model, const SaveCommand &save, PictureDialogs &pictureDialogs,
+                                     UserDialogs &dialogs, QWidget *owner, QObject *parent)
+    : QObject(parent),
+      m_model(model),
+      m_save(save),
+      m_pictureDialogs(pictureDialogs),
+      m_dialogs(dialogs),
+      m_owner(owner)
 {
 }
 
 void WorkspaceCommands::toolClicked(int index)
 {
-    if (m_busy)
+    if (m_save.running())
         return;
     // Tools 1 to 4 need a picture: say so, run the open command in its
     // place, and leave the clicked command undone whatever the open did.
@@ -66,7 +72,7 @@ void WorkspaceCommands::open()
 
 bool WorkspaceCommands::openFile(const QString &path)
 {
-    if (m_busy)
+    if (m_save.running())
         return false;
     PictureLoadResult loaded = loadShowingBusy(path);
     if (!loaded.ok()) {

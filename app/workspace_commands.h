@@ -8,6 +8,7 @@
 
 class PictureDialogs;
 class QWidget;
+class SaveCommand;
 class UserDialogs;
 class WorkspaceModel;
 
@@ -17,7 +18,8 @@ class WorkspaceModel;
 // window runs them.
 //
 // A picture is marked loaded only once it has been read: a file that cannot
-// be read is reported and leaves the workspace exactly as it was.
+// be read is reported and leaves the workspace exactly as it was. While the
+// save command runs, tool clicks and openFile do nothing.
 class WorkspaceCommands : public QObject {
     Q_OBJECT
 
@@ -25,9 +27,10 @@ public:
     using Tool = tool::Index;
     using enum tool::Index;
 
-    // owner: the window the dialogs and notices belong to; may be null.
-    WorkspaceCommands(WorkspaceModel &model, PictureDialogs &pictureDialogs, UserDialogs &dialogs, QWidget *owner,
-                      QObject *parent = nullptr);
+    // save: asked whether a save is running. owner: the window the dialogs
+    // and notices belong to; may be null.
+    WorkspaceCommands(WorkspaceModel &model, const SaveCommand &save, PictureDialogs &pictureDialogs,
+                      UserDialogs &dialogs, QWidget *owner, QObject *parent = nullptr);
 
     // The picture shown, as decoded; null before the first open.
     const QImage &picture() const { return m_levels.picture(); }
@@ -36,12 +39,8 @@ public:
 
     // Opens this file as the open command does once its dialog has chosen
     // it (a dropped file, a path given at start). False when it could not be
-    // read (the user has been told) or while busy.
+    // read (the user has been told) or while a save runs.
     bool openFile(const QString &path);
-
-    // While a save runs, tool clicks and openFile do nothing.
-    void setBusy(bool busy) { m_busy = busy; }
-    bool busy() const { return m_busy; }
 
 public slots:
     void toolClicked(int index);
@@ -57,9 +56,9 @@ private:
     void emitIf(bool didChange);
 
     WorkspaceModel &m_model;
+    const SaveCommand &m_save;
     PictureDialogs &m_pictureDialogs;
     UserDialogs &m_dialogs;
     QWidget *m_owner;
     PictureLevels m_levels;
-    bool m_busy = false;
 };

@@ -4,7 +4,6 @@
 #include "gif/gif_writer.h"
 #include "gif/indexed_picture.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -73,5 +72,6 @@ void GIF::afterRow(int rowsDone, int rows)
         return;
     // Nearest whole percent, halves to the even neighbour (12.5 -> 12).
     emit Progress(static_cast<qint16>(std::lrint(rowsDone * 100.0 / rows)));
-    QCoreApplication::processEvents();
+    if (m_betweenRows)
+        m_betweenRows();
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 // Writes one picture as a single-image GIF file with a 256-entry colour
 // table: 8-bit indexed pictures keep their own table, all others are mapped
@@ -20,11 +21,15 @@ public:
     // pic: the picture; hDc: the drawing surface that shows the picture at its
     // origin (null: read pic itself); TransColor: red + 256*green +
     // 65536*blue (NOT a QRgb). UseTrans writes a GIF89a file naming the
-    // transparent index, otherwise GIF87a. While the rows are encoded, pending
-    // events run after every tenth row; a call on this object from there
-    // returns Busy at once.
+    // transparent index, otherwise GIF87a. After every tenth row, Progress is
+    // raised and then the between-rows step runs; a call on this object from
+    // either returns Busy at once.
     GifResult SaveGIF(const QImage &pic, const QString &sFileName, const QImage *hDc = nullptr, bool UseTrans = false,
                       qint32 TransColor = 0);
+
+    // What runs after each Progress, before the next row: the caller's
+    // choice (a window lets its pending events run). None by default.
+    void setBetweenRows(std::function<void()> step) { m_betweenRows = std::move(step); }
 
 signals:
     // Share of rows encoded, 0 to 100, after every tenth row.
@@ -33,5 +38,6 @@ signals:
 private:
     void afterRow(int rowsDone, int rows);
 
+    std::function<void()> m_betweenRows;
     bool m_busy = false;
 };

@@ -3,7 +3,8 @@
 #include "gif/gif_encoder.h"
 #include "workspace/circle_crop.h"
 
-GifResult FaceWriter::write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path)
+GifResult FaceWriter::write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path,
+                            std::function<void()> betweenRows)
 {
     crop.crop(picture, pictureTwips);
     // The picture carries the crop; the surface it came from is where the
@@ -11,5 +12,6 @@ GifResult FaceWriter::write(CircleCrop &crop, const QImage &picture, const QRect
     // the transparent colour (black, 0), dark photo pixels stay opaque.
     const QImage pic = crop.result();
     GIF encoder;
+    encoder.setBetweenRows(std::move(betweenRows));
     return encoder.SaveGIF(pic, path, &crop.result(), true);
 }

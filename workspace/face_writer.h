@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 class CircleCrop;
 
@@ -15,6 +16,8 @@ class FaceWriter {
 public:
     // pictureTwips: the picture's place and size in twips, relative to the
     // workspace's inner top-left. The file at path is replaced only by a
-    // complete new one.
-    static GifResult write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path);
+    // complete new one. betweenRows: the encoder's step after every tenth
+    // row (none: the rows run straight through).
+    static GifResult write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path,
+                           std::function<void()> betweenRows = {});
 };

@@ -102,7 +102,7 @@ TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
     EXPECT_EQ(window.model().pictureRect(), small);
 }
 
-// The encoder lets window events run, so a close can arrive mid-save: the
+// Window events run between the encoder's rows, so a close can arrive mid-save: the
 // file is still written whole, the success notice is skipped, and the
 // window closes once the save is done.
 TEST_F(MainJobTest, ACloseDuringASaveWaitsForTheFile)
@@ -118,6 +118,16 @@ TEST_F(MainJobTest, ACloseDuringASaveWaitsForTheFile)
     EXPECT_TRUE(QImage(dir.filePath("face.gif")).size() == QSize(216, 216));
     EXPECT_TRUE(dialogs.notices().empty());
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainJobTest, ASaveWithoutACloseKeepsTheWindow)
+{
+    dialogs.choose(input).choose(dir.filePath("face.gif"));
+    click(WorkspaceCommands::OpenTool);
+    click(WorkspaceCommands::SaveTool);
+    ASSERT_EQ(dialogs.notices().size(), 1u);
+    EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("已完成"));
+    EXPECT_TRUE(window.isVisible());
 }
 
 // A dialog opened by a shortcut takes the mouse, so the drag it interrupts

@@ -192,25 +192,6 @@ TEST_F(MainWindowTest, ClosePictureCloses)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(MainWindowTest, CloseDuringASaveWaitsForItsEnd)
-{
-    window.setSaveInProgress(true);
-    EXPECT_FALSE(window.close());
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(window.closePending());
-    window.setSaveInProgress(false);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(window.closePending());
-}
-
-TEST_F(MainWindowTest, SaveWithoutCloseRequestKeepsTheWindow)
-{
-    window.setSaveInProgress(true);
-    window.setSaveInProgress(false);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(window.closePending());
-}
-
 TEST_F(MainWindowTest, HelpToolShowsTheAboutBoxModallyOverTheWindow)
 {
     QString shown;

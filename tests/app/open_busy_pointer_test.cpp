@@ -1,4 +1,5 @@
 #include "app/picture_dialogs.h"
+#include "app/save_command.h"
 #include "app/user_dialogs.h"
 #include "app/workspace_commands.h"
 #include "workspace/workspace_model.h"
@@ -36,7 +37,8 @@ TEST(OpenBusyPointer, IsRestoredWhateverTheLoadGave)
     NoticeWatcher dialogs;
     WorkspaceModel model;
     PictureDialogs pictureDialogs(dialogs, &owner);
-    WorkspaceCommands commands(model, pictureDialogs, dialogs, &owner);
+    SaveCommand save(pictureDialogs, dialogs);
+    WorkspaceCommands commands(model, save, pictureDialogs, dialogs, &owner);
 
     EXPECT_FALSE(commands.openFile(dir.filePath(QStringLiteral("missing.jpg"))));
     EXPECT_EQ(dialogs.notices, 1);

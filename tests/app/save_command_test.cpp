@@ -114,25 +114,33 @@ TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFile)
     EXPECT_FALSE(command.running());
 }
 
-// The encoder lets events run while it writes: a second save asked for then
-// is ignored, and a close asked for then silences the success notice.
-TEST_F(SaveCommandTest, DuringASaveASecondRunIsIgnoredAndClosingSkipsTheNotice)
+// Window events run between the encoder's rows: a second save asked for
+// then is ignored, and a close asked for then waits for the file, silences
+// the success notice and is let go once the file is done.
+TEST_F(SaveCommandTest, DuringASaveASecondRunIsIgnoredAndACloseWaitsWithoutTheNotice)
 {
-    bool closing = false;
-    command.setClosingQuery([&] { return closing; });
+    bool closeWaited = false;
+    int closeDue = 0;
+    QObject::connect(&command, &SaveCommand::closeDue, [&] {
+        EXPECT_FALSE(command.running());
+        ++closeDue;
+    });
     QObject::connect(&command, &SaveCommand::started, [&] {
         QTimer::singleShot(0, &command, [&] {
             command.run(&owner, black, blackEverywhere);  // would ask for a path if it ran
-            closing = true;
+            closeWaited = command.deferClose();
         });
     });
     dialogs.choose(path("face.gif"));
     save(black, blackEverywhere);
 
-    EXPECT_TRUE(closing);
+    EXPECT_TRUE(closeWaited);
+    EXPECT_EQ(closeDue, 1);
     EXPECT_EQ(dialogs.files().size(), 1u);
     EXPECT_TRUE(dialogs.notices().empty());
     EXPECT_FALSE(contents(path("face.gif")).isEmpty());
+    EXPECT_FALSE(command.deferClose()) << "no save runs";
+    EXPECT_EQ(closeDue, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/workspace_commands.h"
 
 #include "app/picture_dialogs.h"
+#include "app/save_command.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/workspace_model.h"
 
@@ -56,7 +57,8 @@ protected:
     ScriptedDialogs scripted;
     WorkspaceModel model;
     PictureDialogs pictureDialogs{scripted, &owner};
-    WorkspaceCommands commands{model, pictureDialogs, scripted, &owner};
+    SaveCommand save{pictureDialogs, scripted};
+    WorkspaceCommands commands{model, save, pictureDialogs, scripted, &owner};
     QSignalSpy changed{&commands, &WorkspaceCommands::changed};
     QSignalSpy saveRequested{&commands, &WorkspaceCommands::saveRequested};
     QSignalSpy aboutRequested{&commands, &WorkspaceCommands::aboutRequested};
@@ -82,7 +84,8 @@ TEST_F(WorkspaceCommandsTest, GuardTellsTheUserThenOpensInsteadOfTheTool)
         ScriptedDialogs scripted;
         WorkspaceModel model;
         PictureDialogs pictureDialogs(scripted, &owner);
-        WorkspaceCommands commands(model, pictureDialogs, scripted, &owner);
+        SaveCommand save(pictureDialogs, scripted);
+        WorkspaceCommands commands(model, save, pictureDialogs, scripted, &owner);
         QSignalSpy saveRequested(&commands, &WorkspaceCommands::saveRequested);
         scripted.choose(photo);
 
@@ -219,19 +222,21 @@ TEST_F(WorkspaceCommandsTest, ToolsActDirectlyOnceAPictureIsLoaded)
     EXPECT_EQ(scripted.calls.size(), 1u);  // the first open's dialog alone
 }
 
-TEST_F(WorkspaceCommandsTest, BusyIgnoresEveryCommand)
+TEST_F(WorkspaceCommandsTest, EveryCommandIsIgnoredWhileASaveRuns)
 {
     openDirectly(photo);
     const auto before = state(model);
-    commands.setBusy(true);
-    for (const int tool : {0, 1, 2, 3, 4, 6})
-        commands.toolClicked(tool);
-    EXPECT_FALSE(commands.openFile(otherPhoto));
+    QObject::connect(&save, &SaveCommand::started, [&] {
+        for (const int tool : {0, 1, 2, 3, 4, 6})
+            commands.toolClicked(tool);
+        EXPECT_FALSE(commands.openFile(otherPhoto));
+    });
+    scripted.choose(dir.filePath("face.gif"));
+    save.run(&owner, commands.picture(), model.pictureRect());
     EXPECT_EQ(state(model), before);
-    EXPECT_EQ(scripted.calls.size(), 1u);
+    EXPECT_EQ(scripted.files().size(), 2u);  // the open's and the save's dialogs alone
     EXPECT_EQ(saveRequested.count() + aboutRequested.count(), 0);
 
-    commands.setBusy(false);
     commands.toolClicked(Tool::ZoomInTool);
     EXPECT_EQ(model.picScale(), 1.25f);
 }

@@ -4,6 +4,7 @@
 // workspace exactly as it was. Cut anywhere, every picture that opens still
 // either opens or is refused.
 #include "app/picture_dialogs.h"
+#include "app/save_command.h"
 #include "app/workspace_commands.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/picture_loader.h"
@@ -142,7 +143,8 @@ protected:
     ScriptedDialogs dialogs;
     WorkspaceModel model;
     PictureDialogs pictureDialogs{dialogs, &owner};
-    WorkspaceCommands commands{model, pictureDialogs, dialogs, &owner};
+    SaveCommand save{pictureDialogs, dialogs};
+    WorkspaceCommands commands{model, save, pictureDialogs, dialogs, &owner};
 };
 
 TEST_F(Corpus, UnreadableFilesBeforeAnyPictureKeepTheGuard)

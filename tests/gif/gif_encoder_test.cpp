@@ -122,6 +122,23 @@ TEST_F(GifEncoderTest, ACallFromAProgressHandlerIsBusyOnTheSameObjectOnly)
     EXPECT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("again.gif")).isWritten()) << "no longer busy";
 }
 
+// The caller's step follows each Progress before the next row, and the
+// object is still busy there.
+TEST_F(GifEncoderTest, TheBetweenRowsStepFollowsEachProgress)
+{
+    GIF gif;
+    std::vector<int> seen;  // percents, and -1 for the step
+    std::vector<GifResult::Outcome> inner;
+    QObject::connect(&gif, &GIF::Progress, [&seen](qint16 percents) { seen.push_back(percents); });
+    gif.setBetweenRows([&] {
+        seen.push_back(-1);
+        inner.push_back(gif.SaveGIF(blackPicture(1, 1), path("same.gif")).outcome);
+    });
+    ASSERT_TRUE(gif.SaveGIF(blackPicture(3, 25), path("p.gif")).isWritten());
+    EXPECT_EQ(seen, (std::vector{40, -1, 80, -1}));
+    EXPECT_EQ(inner, (std::vector{GifResult::Outcome::Busy, GifResult::Outcome::Busy}));
+}
+
 TEST_F(GifEncoderTest, ALongerOldFileIsReplacedWhole)
 {
     writeAll(path("old.gif"), QByteArray(5000, 'x'));
