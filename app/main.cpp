@@ -1,18 +1,19 @@
 #include "app/main_window.h"
 #include "app/qt_user_dialogs.h"
 #include "tessaly_config.h"
+#include "workspace/command_line.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace {
+
+// Exit codes besides 0: a wrong command line, help or version not written.
+constexpr int UsageError = 2;
+constexpr int OutputFailed = 1;
 
 // In a Wayland session no client may place its window or cut its shape, but
 // XWayland allows both; use it where it is there, unless the user chose.
@@ -23,56 +24,63 @@ void preferXWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-// Qt's own dialogs and buttons speak the tool's language too.
-void loadQtTranslation(QApplication &app, QTranslator &translator)
-{
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        folder))
-        app.installTranslator(&translator);
-}
+// What the command line asks for, settled before the window system is
+// touched: help and version need no display.
+struct Request {
+    int exitCode = 0;
+    bool startWindow = false;
+    std::optional<QString> picture;
+};
 
-// tessaly [PICTURE]: a file manager's "Open with" names the picture. The
-// parser answers --help and --version itself and ends the program on a
-// wrong command line.
-std::optional<QString> pictureArgument(const QApplication &app)
+// tessaly [PICTURE]: a file manager's "Open with" names the picture.
+Request readCommandLine(int argc, char *argv[])
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("把照片裁成 Quorvane 时钟的圆形背景图片"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("picture"), QStringLiteral("要载入的图片文件（BMP、JPEG 或 GIF）"),
-                                 QStringLiteral("[picture]"));
-    parser.process(app);
-    const QStringList pictures = parser.positionalArguments();
-    if (pictures.size() > 1) {
-        fputs(qPrintable(QStringLiteral("tessaly: 一次只能载入一个图片文件\n") + parser.helpText()), stderr);
-        std::exit(2);
+    QCoreApplication app(argc, argv);
+    QTranslator translator;
+    CommandLine::loadQtTranslation(app, translator);
+    CommandLine line(QStringLiteral("tessaly"), QStringLiteral("把照片裁成 Quorvane 时钟的圆形背景图片"));
+    line.addPositional(QStringLiteral("图片"), QStringLiteral("要载入的图片文件"), QStringLiteral("[图片]"));
+    const auto write = [](const QString &text, FILE *stream) { std::fputs(text.toLocal8Bit().constData(), stream); };
+    switch (line.parse(app.arguments().mid(1))) {
+    case CommandLine::Action::Help: write(line.helpText(), stdout); break;
+    case CommandLine::Action::Version: write(line.versionText(), stdout); break;
+    case CommandLine::Action::Invalid: write(line.usageError(line.error()), stderr); return {UsageError, false, std::nullopt};
+    case CommandLine::Action::Run: {
+        const QStringList pictures = line.positionalArguments();
+        if (pictures.size() > 1) {
+            write(line.usageError(QStringLiteral("一次只能载入一个图片文件")), stderr);
+            return {UsageError, false, std::nullopt};
+        }
+        return {0, true, pictures.isEmpty() ? std::nullopt : std::optional(pictures.front())};
     }
-    if (pictures.isEmpty())
-        return std::nullopt;
-    return pictures.front();
+    }
+    if (CommandLine::flushStandardOutput())
+        return {};
+    write(QStringLiteral("tessaly: 无法写出到标准输出：%1\n").arg(CommandLine::systemReason()), stderr);
+    return {OutputFailed, false, std::nullopt};
 }
 
 }  // namespace
 
 int main(int argc, char *argv[])
 {
+    const Request request = readCommandLine(argc, argv);
+    if (!request.startWindow)
+        return request.exitCode;
     preferXWayland();
     QApplication app(argc, argv);
+    QTranslator translator;
+    CommandLine::loadQtTranslation(app, translator);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(tessaly::VersionText));
     // Wayland finds the window's icon through the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(tessaly::DesktopId));
-    const std::optional<QString> picture = pictureArgument(app);
-    QTranslator translator;
-    loadQtTranslation(app, translator);
     QtUserDialogs dialogs;
     MainWindow window(dialogs);
     window.show();
     // Opened from the running event loop, so that a notice for an unreadable
     // file comes over the shown window.
-    if (picture)
-        QTimer::singleShot(0, &window, [&window, path = *picture] { window.openPicture(path); });
+    if (request.picture)
+        QTimer::singleShot(0, &window, [&window, path = *request.picture] { window.openPicture(path); });
     return app.exec();
 }

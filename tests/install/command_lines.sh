@@ -1,0 +1,61 @@
+#!/bin/bash
+# command_lines.sh TESSALY TESSALY_EXPORT VERSION: runs both programs as a
+# shell user would, with no display: help and version, each kind of usage
+# error, and a standard output that cannot be written.
+set -uo pipefail
+declare -A path=([tessaly]=$1 [tessaly-export]=$2)
+version=$3
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# matches KIND FILE PROGRAM: empty; help (wholly Chinese: no two English words
+# in a row); version; usage (one line naming the program).
+matches() {
+  local kind=$1 file=$2 program=$3
+  case $kind in
+    empty) [ ! -s "$file" ] ;;
+    help) head -n1 "$file" | grep -q "^用法：$program " && ! grep -qE '[A-Za-z]{2,} [a-z]{2,}' "$file" ;;
+    version) [ "$(cat "$file")" = "$program $version" ] ;;
+    usage) [ "$(wc -l <"$file")" -eq 1 ] && grep -q "^$program: ." "$file" ;;
+  esac
+}
+
+# expect STATUS STDOUT_KIND STDERR_KIND PROGRAM ARGS...
+expect() {
+  local status=$1 out_kind=$2 err_kind=$3 program=$4
+  shift 4
+  "${path[$program]}" "$@" >"$work/out" 2>"$work/err" </dev/null
+  local actual=$?
+  if [ "$actual" != "$status" ] || ! matches "$out_kind" "$work/out" "$program" ||
+     ! matches "$err_kind" "$work/err" "$program"; then
+    echo "FAILED: $program $* exited $actual (expected $status, stdout $out_kind, stderr $err_kind)"
+    sed 's/^/  stdout: /' "$work/out"
+    sed 's/^/  stderr: /' "$work/err"
+    failures=$((failures + 1))
+  fi
+}
+
+for program in tessaly tessaly-export; do
+  expect 0 help empty $program --help
+  expect 0 help empty $program -h
+  expect 0 version empty $program --version
+  expect 2 empty usage $program --bogus
+  expect 2 empty usage $program -x
+  # A full disk under standard output: a failure, said on standard error.
+  if "${path[$program]}" --help >/dev/full 2>"$work/err" || ! matches usage "$work/err" $program; then
+    echo "FAILED: $program --help >/dev/full exited 0 or said nothing"
+    failures=$((failures + 1))
+  fi
+done
+
+expect 2 empty usage tessaly one.jpg two.jpg
+for arguments in "in.jpg" "in.jpg out.gif extra" "--zoom x in.jpg out.gif" "in.jpg out.gif --zoom" \
+                 "--move 1 in.jpg out.gif" "--zoom 1 --zoom 2 in.jpg out.gif"; do
+  # shellcheck disable=SC2086
+  expect 2 empty usage tessaly-export $arguments
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "command lines as expected"
