@@ -250,8 +250,9 @@ void MainWindow::paintEvent(QPaintEvent *)
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
     // Only presses on bare skin get here: every element takes its own.
+    m_mover->press(event->globalPosition());
     if (event->button() == Qt::LeftButton)
-        m_mover->begin(event->globalPosition());
+        m_mover->begin();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event) { m_mover->follow(event->globalPosition()); }

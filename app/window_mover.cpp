@@ -8,12 +8,22 @@ WindowMover::WindowMover(QWidget *window) : QObject(window), m_window(window) {}
 
 void WindowMover::addHandle(QWidget *handle) { handle->installEventFilter(this); }
 
-void WindowMover::begin(QPointF pressPosition)
+void WindowMover::press(QPointF pressPosition)
 {
+    m_press = pressPosition;
+    m_started = false;
+    m_following = false;
+}
+
+void WindowMover::begin()
+{
+    if (m_started)
+        return;
+    m_started = true;
     QWindow *window = m_window->windowHandle();
     if (window && window->startSystemMove())
         return;
-    m_offset = pressPosition.toPoint() - m_window->pos();
+    m_offset = m_press.toPoint() - m_window->pos();
     m_following = true;
 }
 
@@ -29,11 +39,11 @@ bool WindowMover::eventFilter(QObject *, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: m_handlePress = static_cast<QMouseEvent *>(event)->globalPosition(); break;
+    case QEvent::MouseButtonDblClick: press(static_cast<QMouseEvent *>(event)->globalPosition()); break;
     case QEvent::MouseMove: {
         const auto *move = static_cast<QMouseEvent *>(event);
-        if (!m_following && move->buttons() == Qt::LeftButton)
-            begin(m_handlePress);
+        if (move->buttons() == Qt::LeftButton)
+            begin();
         follow(move->globalPosition());
         break;
     }

@@ -11,6 +11,11 @@ class QWidget;
 // (no window manager), the window follows the pointer itself, keeping the
 // press point under it.
 //
+// One press starts at most one move. A platform move owns the drag until the
+// next press: it ends with a release the window may see before or after
+// motion events still queued, and a second request would make the window
+// manager carry the window with no button held.
+//
 // Positions are global, in logical screen pixels.
 class WindowMover : public QObject {
     Q_OBJECT
@@ -23,9 +28,12 @@ public:
     // do not count as presses on the window's surface.
     void addHandle(QWidget *handle);
 
-    // Starts a move for the press under way, pressed at pressPosition. The
-    // platform's move sends a release at once and needs nothing more.
-    void begin(QPointF pressPosition);
+    // A press of any button at pressPosition: the move of the last press, if
+    // any, is over, and the next begin() may start one.
+    void press(QPointF pressPosition);
+    // Starts a move for the press under way, unless one was already started
+    // for it.
+    void begin();
     // While the window follows the pointer itself: puts it under position.
     void follow(QPointF position);
     void end();
@@ -35,7 +43,8 @@ protected:
 
 private:
     QWidget *m_window;
+    bool m_started = false;  // a move was started for the press under way
     bool m_following = false;
     QPoint m_offset;  // press point minus the window's position
-    QPointF m_handlePress;  // where the last press on a handle was
+    QPointF m_press;  // where the press under way was
 };

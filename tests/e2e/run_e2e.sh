@@ -3,7 +3,8 @@
 # opens a photo through the open dialog, zooms in twice, drags the picture,
 # nudges it with the arrow keys, saves through the save dialog typing a
 # Chinese name without the extension, answers the completion message, drags
-# the window by its title and closes it. Then checks the file with giflib,
+# the window by its title icon, its title text and the bare band, slowly and
+# quickly, checking that it stays where it was dropped, and closes it. Then checks the file with giflib,
 # compares it byte for byte with tessaly-export given the same steps, and
 # checks in screenshots that the desktop shows through the window's rounded
 # corners and its right and bottom strips.
@@ -72,13 +73,15 @@ wait_for wm_running || fail "openbox did not start"
 screenshot() { import -window root "$1"; }
 click_at() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
 # drag_by X Y DX DY: a left-button drag in small steps, as a hand moves.
+# drag_steps and drag_delay (6, 0.05 s) set how many moves and the pause
+# after each.
 drag_by() {
-    local i steps=6
+    local i steps=${drag_steps:-6}
     xdotool mousemove "$1" "$2" mousedown 1
     sleep 0.1
     for ((i = 1; i <= steps; i++)); do
         xdotool mousemove $(($1 + $3 * i / steps)) $(($2 + $4 * i / steps))
-        sleep 0.05
+        sleep "${drag_delay:-0.05}"
     done
     xdotool mouseup 1
     sleep 0.3
@@ -142,6 +145,38 @@ moved() { geometry; [ "$X,$Y" = "$to" ]; }
 wait_for moved || fail "dragging the title moved the window to $X,$Y, not $to"
 screenshot "$work/moved.png"
 "$check" skin "$work/moved.png" "$X" "$Y" "${desktop_rgb[@]}" || fail "the window's shape after the move"
+
+# Each title handle, dragged slowly and quickly: after the release the window
+# stays where it was dropped while the pointer moves on with no button held.
+# A press on the bare band starts the move at once; the icon and the text
+# start it at the first movement, so that step is not carried. Where quick
+# movements may arrive merged, only the stay is checked. Drags go back and
+# forth so the window stays on the screen.
+title_handles=("icon 20 17 0" "text 60 15 0" "band 250 15 1")
+drag_speeds=("slow 6 0.05" "fast 3 0")
+sign=-1
+for handle in "${title_handles[@]}"; do
+    read -r handle_name hx hy on_press <<<"$handle"
+    for speed in "${drag_speeds[@]}"; do
+        read -r speed_name steps delay <<<"$speed"
+        dx=$((60 * sign)) dy=$((40 * sign))
+        lag_x=0 lag_y=0
+        [ "$on_press" = 1 ] || lag_x=$((dx / steps)) lag_y=$((dy / steps))
+        to="$((X + dx - lag_x)),$((Y + dy - lag_y))"
+        drag_steps="$steps" drag_delay="$delay" drag_by $((X + hx)) $((Y + hy)) "$dx" "$dy"
+        case "$on_press,$speed_name" in
+            0,fast) geometry ;;
+            *) wait_for moved || fail "a $speed_name drag on the title $handle_name moved the window to $X,$Y, not $to" ;;
+        esac
+        dropped="$X,$Y"
+        xdotool mousemove_relative -- 90 70 mousemove_relative -- -150 40 mousemove_relative -- 40 -90
+        sleep 0.3
+        geometry
+        [ "$X,$Y" = "$dropped" ] ||
+            fail "after a $speed_name drag on the title $handle_name the window followed the pointer to $X,$Y from $dropped"
+        sign=$((-sign))
+    done
+done
 
 # The close button ends the program.
 click_at $((X + 474)) $((Y + 15))
