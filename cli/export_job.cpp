@@ -4,6 +4,7 @@
 #include "workspace/command_line.h"
 #include "workspace/face_writer.h"
 #include "workspace/failure_reason.h"
+#include "workspace/picture_file.h"
 #include "workspace/picture_loader.h"
 #include "workspace/twips.h"
 #include "workspace/workspace_model.h"
@@ -68,7 +69,8 @@ std::unique_ptr<CommandLine> commandLine()
     for (const OptionRow &row : OptionRows)
         line->addOption(QString::fromUtf8(row.name), QString::fromUtf8(row.valueName),
                         QString::fromUtf8(row.description));
-    line->addPositional(QStringLiteral("输入图片"), QStringLiteral("要打开的图片文件"), QStringLiteral("输入图片"));
+    line->addPositional(QStringLiteral("输入图片"), QStringLiteral("要打开的图片文件；- 为标准输入"),
+                        QStringLiteral("输入图片"));
     line->addPositional(QStringLiteral("输出.gif"), QStringLiteral("要写的 GIF 文件"), QStringLiteral("输出.gif"));
     return line;
 }
@@ -79,6 +81,18 @@ void pressKeys(WorkspaceModel &model, int count, int forwardKey, int backKey)
     const int key = count >= 0 ? forwardKey : backKey;
     for (qint64 i = 0; i < qAbs(qint64(count)); ++i)
         model.keyPress(key);
+}
+
+// "-" is standard input, read whole as a file would be.
+PictureLoadResult loadInput(const QString &input)
+{
+    if (input != QLatin1String("-"))
+        return PictureLoader::load(input);
+    const QString name = QStringLiteral("标准输入");
+    const PictureFile::Read read = PictureFile::readStandardInput(name);
+    if (read.failure)
+        return {{}, read.failure};
+    return PictureLoader::decode(read.bytes, name);
 }
 
 QString oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
@@ -139,7 +153,7 @@ void ExportJob::place(WorkspaceModel &model, QSize naturalSizePx, const ExportOp
 
 ExportJob::Outcome ExportJob::run(const ExportOptions &options)
 {
-    const PictureLoadResult loaded = PictureLoader::load(options.input);
+    const PictureLoadResult loaded = loadInput(options.input);
     if (!loaded.ok())
         return {
             UnreadableInput,

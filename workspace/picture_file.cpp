@@ -34,6 +34,31 @@ Failure checkRegular(const struct stat &info, const QString &path)
     return {};
 }
 
+// Reads fd to its end; more than the limit is refused. expected: the size
+// it is likely to have.
+PictureFile::Read readToEnd(int fd, qsizetype expected, const QString &path)
+{
+    QByteArray bytes(expected + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > PictureFile::LimitBytes)
+                return {{}, {Failure::Kind::FileTooLarge, path, 0}};
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2 + 4096, PictureFile::LimitBytes + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {{}, Failure::fromErrno(errno, path)};
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return {std::move(bytes), {}};
+}
+
 }  // namespace
 
 PictureFile::Read PictureFile::read(const QString &path)
@@ -55,24 +80,8 @@ PictureFile::Read PictureFile::read(const QString &path)
     if (Failure refused = checkRegular(info, path))
         return {{}, refused};
 
-    // Read to the end, not to the size stat gave: the file may be growing.
-    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > LimitBytes)
-                return {{}, {Failure::Kind::FileTooLarge, path, 0}};
-            bytes.resize(std::min<qsizetype>(bytes.size() * 2 + 4096, LimitBytes + 1));
-        }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return {{}, Failure::fromErrno(errno, path)};
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return {std::move(bytes), {}};
+    // To the end, not to the size stat gave: the file may be growing.
+    return readToEnd(fd.get(), qsizetype(info.st_size), path);
 }
+
+PictureFile::Read PictureFile::readStandardInput(const QString &name) { return readToEnd(STDIN_FILENO, 0, name); }

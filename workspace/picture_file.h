@@ -19,4 +19,7 @@ public:
     };
 
     static Read read(const QString &path);
+    // Standard input to its end, such as a picture piped in; name is what a
+    // failure names.
+    static Read readStandardInput(const QString &name);
 };

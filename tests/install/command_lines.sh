@@ -1,10 +1,11 @@
 #!/bin/bash
-# command_lines.sh TESSALY TESSALY_EXPORT VERSION: runs both programs as a
-# shell user would, with no display: help and version, each kind of usage
-# error, and a standard output that cannot be written.
+# command_lines.sh TESSALY TESSALY_EXPORT VERSION PHOTO: runs both programs
+# as a shell user would, with no display: help and version, each kind of
+# usage error, a standard output that cannot be written, and "-" for
+# tessaly-export's standard input.
 set -uo pipefail
 declare -A path=([tessaly]=$1 [tessaly-export]=$2)
-version=$3
+version=$3 photo=$4
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,11 +23,12 @@ matches() {
   esac
 }
 
-# expect STATUS STDOUT_KIND STDERR_KIND PROGRAM ARGS...
+# [stdin=FILE] expect STATUS STDOUT_KIND STDERR_KIND PROGRAM ARGS...: FILE
+# comes through a pipe, as from another program.
 expect() {
   local status=$1 out_kind=$2 err_kind=$3 program=$4
   shift 4
-  "${path[$program]}" "$@" >"$work/out" 2>"$work/err" </dev/null
+  "${path[$program]}" "$@" >"$work/out" 2>"$work/err" < <(cat "${stdin:-/dev/null}")
   local actual=$?
   if [ "$actual" != "$status" ] || ! matches "$out_kind" "$work/out" "$program" ||
      ! matches "$err_kind" "$work/err" "$program"; then
@@ -56,6 +58,15 @@ for arguments in "in.jpg" "in.jpg out.gif extra" "--zoom x in.jpg out.gif" "in.j
   # shellcheck disable=SC2086
   expect 2 empty usage tessaly-export $arguments
 done
+
+# "-" as the input: what the pipe brings is read as the file would be.
+"${path[tessaly-export]}" --zoom 1 "$photo" "$work/file.gif" || failures=$((failures + 1))
+stdin=$photo expect 0 empty empty tessaly-export --zoom 1 - "$work/piped.gif"
+cmp -s "$work/file.gif" "$work/piped.gif" || {
+  echo "FAILED: the face of a piped photo differs from the file's"
+  failures=$((failures + 1))
+}
+stdin=$0 expect 3 empty usage tessaly-export - "$work/script.gif"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "command lines as expected"
