@@ -11,7 +11,6 @@
 #include "ui/colours.h"
 #include "ui/picture_button.h"
 #include "workspace/twips.h"
-#include "workspace/workspace_painter.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -52,7 +51,7 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
       m_workspace(new WorkspaceView(this)),
       m_pictureDialogs(dialogs, this),
       m_save(m_pictureDialogs, dialogs),
-      m_commands(m_model, m_save, m_pictureDialogs, dialogs, this)
+      m_commands(m_document, m_save, m_pictureDialogs, dialogs, this)
 {
     setObjectName(QStringLiteral("mainfrm"));
     setWindowTitle(QStringLiteral("Tessaly - Quorvane组件"));
@@ -103,27 +102,25 @@ void MainWindow::connectWorkspace()
     connect(m_toolStrip, &ToolStrip::toolClicked, &m_commands, &WorkspaceCommands::toolClicked);
     connect(&m_commands, &WorkspaceCommands::changed, this, &MainWindow::showPicture);
     connect(&m_commands, &WorkspaceCommands::aboutRequested, this, [this] { AboutBox::showModal(this); });
-    m_workspace->setPicturePainter(
-        [this](QPainter &painter) { WorkspacePainter::paint(painter, m_commands.levels(), m_model.pictureRect()); });
+    m_workspace->setDocument(&m_document);
     connect(m_workspace, &WorkspaceView::pressed, this, [this](Qt::MouseButton button, QPointF at) {
-        m_model.workspacePress(button, at);
+        m_document.model().workspacePress(button, at);
         showPointer(at);
     });
     connect(m_workspace, &WorkspaceView::moved, this, [this](Qt::MouseButtons, QPointF at) {
-        if (m_model.workspaceMove(at))
+        if (m_document.model().workspaceMove(at))
             m_workspace->update();
         showPointer(at);
     });
     connect(m_workspace, &WorkspaceView::released, this, [this](Qt::MouseButton button, QPointF at) {
-        m_model.workspaceRelease(button, QGuiApplication::mouseButtons());
+        m_document.model().workspaceRelease(button, QGuiApplication::mouseButtons());
         showPointer(at);
     });
 }
 
 void MainWindow::connectSave()
 {
-    connect(&m_commands, &WorkspaceCommands::saveRequested, this,
-            [this] { m_save.run(this, m_commands.picture(), m_model.pictureRect()); });
+    connect(&m_commands, &WorkspaceCommands::saveRequested, this, [this] { m_save.run(this, m_document); });
     connect(&m_save, &SaveCommand::closeDue, this, &QWidget::close);
 }
 
@@ -143,7 +140,7 @@ void MainWindow::connectShortcuts()
     // and the release would never reach the picture.
     for (const auto &[sequence, tool] : keys)
         connect(new QShortcut(sequence, this), &QShortcut::activated, &m_commands, [this, tool = tool] {
-            m_model.workspaceRelease(Qt::LeftButton, Qt::NoButton);
+            m_document.model().workspaceRelease(Qt::LeftButton, Qt::NoButton);
             m_commands.toolClicked(tool);
         });
 }
@@ -189,7 +186,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 // the turns are not counted either, as the tools are ignored then.
 void MainWindow::zoomByWheel(int angleDelta)
 {
-    if (!m_model.picLoaded() || m_save.running())
+    if (!m_document.model().picLoaded() || m_save.running())
         return;
     const int notches = m_wheel.add(angleDelta);
     const int tool = notches > 0 ? WorkspaceCommands::ZoomInTool : WorkspaceCommands::ZoomOutTool;
@@ -199,13 +196,13 @@ void MainWindow::zoomByWheel(int angleDelta)
 
 void MainWindow::showPicture()
 {
-    m_toolStrip->setMoveMode(m_model.moveMode());
+    m_toolStrip->setMoveMode(m_document.model().moveMode());
     m_workspace->update();
 }
 
 void MainWindow::showPointer(QPointF workspacePixel)
 {
-    switch (m_model.pointerAt(workspacePixel)) {
+    switch (m_document.model().pointerAt(workspacePixel)) {
     case WorkspaceModel::Pointer::Default: m_workspace->unsetCursor(); break;
     case WorkspaceModel::Pointer::OpenHand: m_workspace->setCursor(Artwork::openHandCursor()); break;
     case WorkspaceModel::Pointer::GrabbingHand: m_workspace->setCursor(Artwork::grabbingHandCursor()); break;
@@ -231,7 +228,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         zoomByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
     }
-    if (event->type() == QEvent::KeyPress && m_model.keyPress(static_cast<QKeyEvent *>(event)->key()))
+    if (event->type() == QEvent::KeyPress && m_document.model().keyPress(static_cast<QKeyEvent *>(event)->key()))
         m_workspace->update();
     return QWidget::eventFilter(watched, event);  // the key goes on as usual
 }

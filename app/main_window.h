@@ -4,7 +4,7 @@
 #include "app/save_command.h"
 #include "app/wheel_zoom.h"
 #include "app/workspace_commands.h"
-#include "workspace/workspace_model.h"
+#include "workspace/picture_document.h"
 
 #include <QImage>
 #include <QWidget>
@@ -23,7 +23,7 @@ class WorkspaceView;
 // (title icon and text, both drag handles; minimise and close pictures), the
 // tool strip PTool and the workspace PRoot.
 //
-// The window is a thin shell: the workspace model holds the picture's place,
+// The window is a thin shell: the document holds the picture and its place,
 // the commands act on it, the view paints it; the window forwards the tool
 // strip, the pointer, the arrow keys, the wheel, the shortcuts and dropped
 // files to them.
@@ -40,8 +40,7 @@ public:
 
     ToolStrip *toolStrip() const { return m_toolStrip; }
     WorkspaceView *workspace() const { return m_workspace; }
-    const WorkspaceModel &model() const { return m_model; }
-    WorkspaceCommands &commands() { return m_commands; }
+    const PictureDocument &document() const { return m_document; }
     const SaveCommand &saveCommand() const { return m_save; }
     const PictureDialogs &pictureDialogs() const { return m_pictureDialogs; }
 
@@ -85,7 +84,7 @@ private:
     WindowMover *m_mover;
     ToolStrip *m_toolStrip;
     WorkspaceView *m_workspace;
-    WorkspaceModel m_model;
+    PictureDocument m_document;
     PictureDialogs m_pictureDialogs;
     SaveCommand m_save;
     WorkspaceCommands m_commands;

@@ -3,6 +3,7 @@
 #include "app/picture_dialogs.h"
 #include "app/user_dialogs.h"
 #include "workspace/face_writer.h"
+#include "workspace/picture_document.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
@@ -19,7 +20,7 @@ bool SaveCommand::deferClose()
     return m_running;
 }
 
-void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictureTwips)
+void SaveCommand::run(QWidget *owner, const PictureDocument &document)
 {
     if (m_running)
         return;
@@ -31,8 +32,8 @@ void SaveCommand::run(QWidget *owner, const QImage &picture, const QRectF &pictu
         const QScopedValueRollback running(m_running, true);
         emit started();
         // The window stays live while the rows are written.
-        const GifResult result =
-            FaceWriter::write(m_crop, picture, pictureTwips, path, [] { QCoreApplication::processEvents(); });
+        const GifResult result = FaceWriter::write(m_crop, document.picture(), document.model().pictureRect(), path,
+                                                   [] { QCoreApplication::processEvents(); });
         if (!result.isWritten())
             m_userDialogs.notice(owner, UserDialogs::NoticeTitle,
                                  QStringLiteral("图片未能生成：") + path + QLatin1Char('\n') + result.reason);

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class PictureDialogs;
+class PictureDocument;
 class QWidget;
 class UserDialogs;
 
@@ -22,10 +23,9 @@ class SaveCommand : public QObject {
 public:
     SaveCommand(PictureDialogs &pictureDialogs, UserDialogs &userDialogs, QObject *parent = nullptr);
 
-    // pictureTwips: the picture's place and size in twips, relative to the
-    // workspace's inner top-left. Cancel in the save dialog ends it quietly.
-    // A call while a save runs does nothing.
-    void run(QWidget *owner, const QImage &picture, const QRectF &pictureTwips);
+    // Writes the document's circle where it lies. Cancel in the save dialog
+    // ends it quietly. A call while a save runs does nothing.
+    void run(QWidget *owner, const PictureDocument &document);
 
     // True from started() to finished().
     bool running() const { return m_running; }

@@ -4,8 +4,8 @@
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
 #include "app/user_dialogs.h"
+#include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
-#include "workspace/workspace_model.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -29,10 +29,10 @@ PictureLoadResult loadShowingBusy(const QString &path)
 
 }  // namespace
 
-WorkspaceCommands::WorkspaceCommands(WorkspaceModel &model, const SaveCommand &save, PictureDialogs &pictureDialogs,
+WorkspaceCommands::WorkspaceCommands(PictureDocument &document, const SaveCommand &save, PictureDialogs &pictureDialogs,
                                      UserDialogs &dialogs, QWidget *owner, QObject *parent)
     : QObject(parent),
-      m_model(model),
+      m_document(document),
       m_save(save),
       m_pictureDialogs(pictureDialogs),
       m_dialogs(dialogs),
@@ -46,7 +46,7 @@ void WorkspaceCommands::toolClicked(int index)
         return;
     // Tools 1 to 4 need a picture: say so, run the open command in its
     // place, and leave the clicked command undone whatever the open did.
-    if (index >= SaveTool && index <= MoveTool && !m_model.picLoaded()) {
+    if (index >= SaveTool && index <= MoveTool && !m_document.model().picLoaded()) {
         m_dialogs.notice(m_owner, UserDialogs::NoticeTitle,
                          QStringLiteral("您未载入任何图片，请先加载你要处理的图片。"));
         open();
@@ -55,9 +55,9 @@ void WorkspaceCommands::toolClicked(int index)
     switch (index) {
     case OpenTool: open(); break;
     case SaveTool: emit saveRequested(); break;
-    case ZoomInTool: emitIf(m_model.zoomIn()); break;
-    case ZoomOutTool: emitIf(m_model.zoomOut()); break;
-    case MoveTool: emitIf(m_model.selectMoveTool()); break;
+    case ZoomInTool: emitIf(m_document.model().zoomIn()); break;
+    case ZoomOutTool: emitIf(m_document.model().zoomOut()); break;
+    case MoveTool: emitIf(m_document.model().selectMoveTool()); break;
     case HelpTool: emit aboutRequested(); break;
     default: break;
     }
@@ -79,8 +79,7 @@ bool WorkspaceCommands::openFile(const QString &path)
         m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, FailureNotice::openFailed(loaded.failure));
         return false;
     }
-    m_levels.setPicture(loaded.image);
-    m_model.open(picture().size());
+    m_document.open(loaded.image);
     emit changed();
     return true;
 }

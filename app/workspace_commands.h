@@ -1,16 +1,14 @@
 #pragma once
 
 #include "app/tool_index.h"
-#include "workspace/picture_levels.h"
 
-#include <QImage>
 #include <QObject>
 
 class PictureDialogs;
+class PictureDocument;
 class QWidget;
 class SaveCommand;
 class UserDialogs;
-class WorkspaceModel;
 
 // The commands of the tool strip but saving: open, zoom in and out, the move
 // tool and help, behind the guard that sends the user to the open dialog
@@ -27,15 +25,11 @@ public:
     using Tool = tool::Index;
     using enum tool::Index;
 
-    // save: asked whether a save is running. owner: the window the dialogs
-    // and notices belong to; may be null.
-    WorkspaceCommands(WorkspaceModel &model, const SaveCommand &save, PictureDialogs &pictureDialogs,
+    // document: what the commands act on. save: asked whether a save is
+    // running. owner: the window the dialogs and notices belong to; may be
+    // null.
+    WorkspaceCommands(PictureDocument &document, const SaveCommand &save, PictureDialogs &pictureDialogs,
                       UserDialogs &dialogs, QWidget *owner, QObject *parent = nullptr);
-
-    // The picture shown, as decoded; null before the first open.
-    const QImage &picture() const { return m_levels.picture(); }
-    // The picture with the halvings its zoom has needed, for the screen.
-    const PictureLevels &levels() const { return m_levels; }
 
     // Opens this file as the open command does once its dialog has chosen
     // it (a dropped file, a path given at start). False when it could not be
@@ -55,10 +49,9 @@ private:
     void open();
     void emitIf(bool didChange);
 
-    WorkspaceModel &m_model;
+    PictureDocument &m_document;
     const SaveCommand &m_save;
     PictureDialogs &m_pictureDialogs;
     UserDialogs &m_dialogs;
     QWidget *m_owner;
-    PictureLevels m_levels;
 };

@@ -1,8 +1,9 @@
 #include "app/workspace_view.h"
 
 #include "ui/colours.h"
+#include "workspace/picture_document.h"
 #include "workspace/twips.h"
-#include "workspace/workspace_model.h"
+#include "workspace/workspace_painter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,9 +34,9 @@ WorkspaceView::WorkspaceView(QWidget *parent) : QFrame(parent)
     setMouseTracking(true);
 }
 
-void WorkspaceView::setPicturePainter(PicturePainter painter)
+void WorkspaceView::setDocument(const PictureDocument *document)
 {
-    m_picturePainter = std::move(painter);
+    m_document = document;
     update();
 }
 
@@ -57,9 +58,9 @@ void WorkspaceView::paintEvent(QPaintEvent *event)
         painter.setClipRect(inner);
         painter.translate(inner.topLeft());
         paintHatch(painter);
-        if (m_picturePainter) {
+        if (m_document) {
             painter.save();
-            m_picturePainter(painter);
+            WorkspacePainter::paint(painter, m_document->levels(), m_document->model().pictureRect());
             painter.restore();
         }
         // The outline lies inside the frame's square, 2 pixels wide.

@@ -3,13 +3,13 @@
 #include <QFrame>
 #include <QPointF>
 #include <QRect>
-#include <functional>
 
+class PictureDocument;
 class QPainter;
 
 // The workspace PRoot: a sunken 3-D border 2 pixels wide around an inner area
 // painted, back to front, with the workspace colour, the white cross hatch
-// ShapeButtom, the user's picture (painted by a hook) and the blue circle
+// ShapeButtom, the document's picture Ptrue where it lies and the blue circle
 // frame ShapeTop. The hatch and the frame take no pointer events: every press,
 // move and release over the inner area reaches the view and is forwarded.
 //
@@ -23,13 +23,11 @@ public:
     // (1972.5, 1560), 3300 twips wide and high.
     static QRect frameRect();
 
-    // Paints the picture between the hatch and the frame. The painter's
-    // origin is the inner top-left corner, its clip the inner area.
-    using PicturePainter = std::function<void(QPainter &)>;
-
     explicit WorkspaceView(QWidget *parent = nullptr);
 
-    void setPicturePainter(PicturePainter painter);
+    // The document whose picture is painted between the hatch and the frame;
+    // none paints no picture. It must outlive the view or be unset.
+    void setDocument(const PictureDocument *document);
 
 signals:
     // Positions are in inner-area pixels and may lie outside it while a
@@ -48,5 +46,5 @@ private:
     QPointF innerPosition(const QMouseEvent &event) const;
     void paintHatch(QPainter &painter) const;
 
-    PicturePainter m_picturePainter;
+    const PictureDocument *m_document = nullptr;
 };

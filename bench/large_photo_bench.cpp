@@ -5,10 +5,8 @@
 #include "bench/large_photo.h"
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
-#include "workspace/picture_levels.h"
+#include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
-#include "workspace/workspace_model.h"
-#include "workspace/workspace_painter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,14 +70,13 @@ void floorDecode(benchmark::State &state)
 // under the circle at the factor, moved a key step each frame.
 void frame(benchmark::State &state, int zoomSteps)
 {
-    PictureLevels levels;
-    levels.setPicture(photo());
-    WorkspaceModel model;
-    model.open(photo().size());
+    PictureDocument document;
+    document.open(photo());
+    WorkspaceModel &model = document.model();
     for (int i = 0; i < std::abs(zoomSteps); ++i)
         zoomSteps > 0 ? model.zoomIn() : model.zoomOut();
     WorkspaceView view;
-    view.setPicturePainter([&](QPainter &painter) { WorkspacePainter::paint(painter, levels, model.pictureRect()); });
+    view.setDocument(&document);
     QImage screen(view.size(), QImage::Format_ARGB32_Premultiplied);
     view.render(&screen);  // makes the level outside the timing
     bool right = true;

@@ -24,7 +24,7 @@ using State = std::tuple<bool, QRectF, float, bool, bool>;
 
 State stateOf(MainWindow &window)
 {
-    const WorkspaceModel &m = window.model();
+    const WorkspaceModel &m = window.document().model();
     return {m.picLoaded(), m.pictureRect(), m.picScale(), m.moveMode(),
             window.toolStrip()->button(WorkspaceCommands::MoveTool)->borderShown()};
 }
@@ -98,7 +98,7 @@ TEST_F(DesktopConveniencesTest, UnreadablePictureFromOutsideIsReportedAndLeavesT
     ASSERT_EQ(dialogs.notices().size(), 1u);
     EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("提示"));
     EXPECT_EQ(stateOf(window), empty);
-    EXPECT_TRUE(window.commands().picture().isNull());
+    EXPECT_TRUE(window.document().picture().isNull());
 }
 
 TEST_F(DesktopConveniencesTest, DroppedFileOpensAsCopyAndOtherDropsAreRefused)
@@ -135,33 +135,33 @@ TEST_F(DesktopConveniencesTest, WheelNotchesZoomByTheToolsSteps)
     wheel(120);
     wheel(-240);
     EXPECT_TRUE(dialogs.calls.empty()) << "no guard for the wheel";
-    EXPECT_FALSE(window.model().picLoaded());
+    EXPECT_FALSE(window.document().model().picLoaded());
 
     ASSERT_TRUE(window.openPicture(photo));
     wheel(120);  // away from the user: in
-    EXPECT_EQ(window.model().pictureRect(), zoomedRect({true}));
+    EXPECT_EQ(window.document().model().pictureRect(), zoomedRect({true}));
     wheel(40);
     wheel(40);
-    EXPECT_EQ(window.model().picScale(), 1.25f);
+    EXPECT_EQ(window.document().model().picScale(), 1.25f);
     wheel(40);  // a notch in thirds
-    EXPECT_EQ(window.model().pictureRect(), zoomedRect({true, true}));
+    EXPECT_EQ(window.document().model().pictureRect(), zoomedRect({true, true}));
     wheel(-360);  // three notches towards the user: out
-    EXPECT_EQ(window.model().pictureRect(), zoomedRect({true, true, false, false, false}));
-    EXPECT_EQ(window.model().picScale(), 0.75f);
+    EXPECT_EQ(window.document().model().pictureRect(), zoomedRect({true, true, false, false, false}));
+    EXPECT_EQ(window.document().model().picScale(), 0.75f);
 }
 
 TEST_F(DesktopConveniencesTest, ShortcutsRunTheirToolsCommands)
 {
     dialogs.choose(photo);
     key(Qt::Key_O);
-    ASSERT_TRUE(window.model().picLoaded());
+    ASSERT_TRUE(window.document().model().picLoaded());
     // Ctrl+= is Ctrl with the plus key unshifted; the platform's key map
     // turns Ctrl+Shift+= into Ctrl++.
     key(Qt::Key_Equal);
     key(Qt::Key_Plus);
     key(Qt::Key_Minus);
-    EXPECT_EQ(window.model().pictureRect(), zoomedRect({true, true, false}));
-    EXPECT_EQ(window.model().picScale(), 1.25f);
+    EXPECT_EQ(window.document().model().pictureRect(), zoomedRect({true, true, false}));
+    EXPECT_EQ(window.document().model().picScale(), 1.25f);
 
     dialogs.cancel();
     key(Qt::Key_S);
@@ -187,7 +187,7 @@ TEST_F(DesktopConveniencesTest, ShortcutBeforeAnyPicturePassesTheGuard)
     EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Call::Kind::Notice);
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.calls[1].request.kind, FileDialogRequest::Kind::Open);
-    EXPECT_EQ(window.model().picScale(), 0.0f);
+    EXPECT_EQ(window.document().model().picScale(), 0.0f);
 }
 
 TEST_F(DesktopConveniencesTest, ScreenReadersNameTheWindowAndEveryPictureButton)

@@ -64,7 +64,7 @@ TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
 
     ASSERT_EQ(dialogs.notices().size(), 1u);
     EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("已完成"));
-    EXPECT_EQ(window.model().picScale(), 1.5f);
+    EXPECT_EQ(window.document().model().picScale(), 1.5f);
 
     const QString exported = dir.filePath("export.gif");
     QTextStream out(stdout), err(stderr);
@@ -79,10 +79,10 @@ TEST_F(MainJobTest, ArrowKeysMoveThePictureWhereverTheFocusIsAndOnlyOnce)
 {
     dialogs.choose(input);
     click(WorkspaceCommands::OpenTool);
-    const float left = window.model().left();
+    const float left = window.document().model().left();
     window.toolStrip()->button(WorkspaceCommands::ZoomInTool)->setFocus();
     key(Qt::Key_Right);
-    EXPECT_EQ(window.model().left(), left + 50);
+    EXPECT_EQ(window.document().model().left(), left + 50);
 }
 
 TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
@@ -91,15 +91,15 @@ TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
     click(WorkspaceCommands::OpenTool);
     // At factor 1 the 640 x 480 picture overhangs the workspace, so (2, 2)
     // lies on it; at factor 0.5 it no longer does.
-    const QRectF before = window.model().pictureRect();
+    const QRectF before = window.document().model().pictureRect();
     drag({2, 2}, {100, 100});
-    EXPECT_NE(window.model().pictureRect(), before);
+    EXPECT_NE(window.document().model().pictureRect(), before);
 
     click(WorkspaceCommands::ZoomOutTool);
     click(WorkspaceCommands::ZoomOutTool);
-    const QRectF small = window.model().pictureRect();
+    const QRectF small = window.document().model().pictureRect();
     drag({2, 2}, {100, 100});
-    EXPECT_EQ(window.model().pictureRect(), small);
+    EXPECT_EQ(window.document().model().pictureRect(), small);
 }
 
 // Window events run between the encoder's rows, so a close can arrive mid-save: the
@@ -140,10 +140,10 @@ TEST_F(MainJobTest, AShortcutEndsADragInProgress)
     QTest::mousePress(window.workspace(), Qt::LeftButton, {}, QPoint(240, 210) + inner);
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(dialogs.files().size(), 2u);  // the open dialog came, and was cancelled
-    const QRectF before = window.model().pictureRect();
+    const QRectF before = window.document().model().pictureRect();
     QTest::mouseMove(window.workspace(), QPoint(200, 200) + inner);
-    EXPECT_EQ(window.model().pictureRect(), before);
-    EXPECT_FALSE(window.model().dragging());
+    EXPECT_EQ(window.document().model().pictureRect(), before);
+    EXPECT_FALSE(window.document().model().dragging());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "app/save_command.h"
 #include "app/user_dialogs.h"
 #include "app/workspace_commands.h"
-#include "workspace/workspace_model.h"
+#include "workspace/picture_document.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -35,10 +35,10 @@ TEST(OpenBusyPointer, IsRestoredWhateverTheLoadGave)
     ASSERT_TRUE(picture.save(good));
     QWidget owner;
     NoticeWatcher dialogs;
-    WorkspaceModel model;
+    PictureDocument document;
     PictureDialogs pictureDialogs(dialogs, &owner);
     SaveCommand save(pictureDialogs, dialogs);
-    WorkspaceCommands commands(model, save, pictureDialogs, dialogs, &owner);
+    WorkspaceCommands commands(document, save, pictureDialogs, dialogs, &owner);
 
     EXPECT_FALSE(commands.openFile(dir.filePath(QStringLiteral("missing.jpg"))));
     EXPECT_EQ(dialogs.notices, 1);

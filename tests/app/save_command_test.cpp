@@ -2,6 +2,7 @@
 
 #include "app/picture_dialogs.h"
 #include "support/scripted_dialogs.h"
+#include "workspace/picture_document.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,26 +28,30 @@ class SaveCommandTest : public ::testing::Test {
 protected:
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    // Runs the command with the picture where the window would have it.
-    void save(const QImage &picture, const QRectF &pictureTwips) { command.run(&owner, picture, pictureTwips); }
+    // Runs the command with the picture just opened, centred under the circle.
+    void save(const QImage &picture)
+    {
+        document.open(picture);
+        command.run(&owner, document);
+    }
 
     QTemporaryDir dir;
     QWidget owner;
     ScriptedDialogs dialogs;
     PictureDialogs pictureDialogs{dialogs, &owner};
+    PictureDocument document;
     SaveCommand command{pictureDialogs, dialogs};
 };
 
 // A black photo covering the whole workspace, at factor 1.
 const QImage black = flat(500, 450, qRgb(0, 0, 0));
-const QRectF blackEverywhere(0, 0, 7500, 6750);
 
 TEST_F(SaveCommandTest, CancelCropsWritesAndShowsNothing)
 {
     int started = 0;
     QObject::connect(&command, &SaveCommand::started, [&] { ++started; });
     dialogs.cancel();
-    save(black, blackEverywhere);
+    save(black);
     EXPECT_EQ(started, 0);
     EXPECT_TRUE(dialogs.notices().empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -62,7 +67,7 @@ TEST_F(SaveCommandTest, WritesTheCircleAndSaysSo)
     QObject::connect(&command, &SaveCommand::started, [&] { runningWhenStarted = command.running(); });
     QObject::connect(&command, &SaveCommand::finished, [&] { ++finished; });
     dialogs.choose(path("face.gif"));
-    save(black, blackEverywhere);
+    save(black);
 
     EXPECT_TRUE(runningWhenStarted);
     EXPECT_FALSE(command.running());
@@ -86,11 +91,10 @@ TEST_F(SaveCommandTest, WritesTheCircleAndSaysSo)
 
 TEST_F(SaveCommandTest, SavingTwiceWithoutAMoveGivesTheSameFile)
 {
-    const QImage picture = flat(100, 80, qRgb(200, 60, 30));
-    const QRectF somewhere(2900, 2500, 1500, 1200);  // leaves most of the circle uncovered
+    const QImage picture = flat(100, 80, qRgb(200, 60, 30));  // leaves most of the circle uncovered
     dialogs.choose(path("one.gif")).choose(path("two.gif"));
-    save(picture, somewhere);
-    save(picture, somewhere);
+    save(picture);
+    save(picture);
     EXPECT_FALSE(contents(path("one.gif")).isEmpty());
     EXPECT_EQ(contents(path("one.gif")), contents(path("two.gif")));
 }
@@ -100,9 +104,9 @@ TEST_F(SaveCommandTest, SavingTwiceWithoutAMoveGivesTheSameFile)
 TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFile)
 {
     dialogs.choose(path("face.gif")).choose(path("face.gif/again.gif"));
-    save(black, blackEverywhere);
+    save(black);
     const QByteArray before = contents(path("face.gif"));
-    save(flat(10, 10, qRgb(255, 255, 255)), blackEverywhere);
+    save(flat(10, 10, qRgb(255, 255, 255)));
 
     ASSERT_EQ(dialogs.notices().size(), 2u);
     const ScriptedDialogs::Call failure = dialogs.notices()[1];
@@ -127,12 +131,12 @@ TEST_F(SaveCommandTest, DuringASaveASecondRunIsIgnoredAndACloseWaitsWithoutTheNo
     });
     QObject::connect(&command, &SaveCommand::started, [&] {
         QTimer::singleShot(0, &command, [&] {
-            command.run(&owner, black, blackEverywhere);  // would ask for a path if it ran
+            command.run(&owner, document);  // would ask for a path if it ran
             closeWaited = command.deferClose();
         });
     });
     dialogs.choose(path("face.gif"));
-    save(black, blackEverywhere);
+    save(black);
 
     EXPECT_TRUE(closeWaited);
     EXPECT_EQ(closeDue, 1);

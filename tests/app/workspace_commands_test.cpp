@@ -3,7 +3,7 @@
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
 #include "support/scripted_dialogs.h"
-#include "workspace/workspace_model.h"
+#include "workspace/picture_document.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -55,10 +55,11 @@ protected:
 
     QWidget owner;
     ScriptedDialogs scripted;
-    WorkspaceModel model;
+    PictureDocument document;
+    WorkspaceModel &model = document.model();
     PictureDialogs pictureDialogs{scripted, &owner};
     SaveCommand save{pictureDialogs, scripted};
-    WorkspaceCommands commands{model, save, pictureDialogs, scripted, &owner};
+    WorkspaceCommands commands{document, save, pictureDialogs, scripted, &owner};
     QSignalSpy changed{&commands, &WorkspaceCommands::changed};
     QSignalSpy saveRequested{&commands, &WorkspaceCommands::saveRequested};
     QSignalSpy aboutRequested{&commands, &WorkspaceCommands::aboutRequested};
@@ -73,7 +74,7 @@ TEST_F(WorkspaceCommandsTest, OpenShowsThePictureCentredAtFactorOne)
     EXPECT_TRUE(model.picLoaded());
     EXPECT_EQ(model.pictureRect(), QRectF(1372.5, 1522.5, 4500, 3375));
     EXPECT_TRUE(model.moveMode());
-    EXPECT_EQ(commands.picture().size(), QSize(300, 225));
+    EXPECT_EQ(document.picture().size(), QSize(300, 225));
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -82,10 +83,11 @@ TEST_F(WorkspaceCommandsTest, GuardTellsTheUserThenOpensInsteadOfTheTool)
     for (const int tool : {Tool::SaveTool, Tool::ZoomInTool, Tool::ZoomOutTool, Tool::MoveTool}) {
         SCOPED_TRACE(tool);
         ScriptedDialogs scripted;
-        WorkspaceModel model;
+        PictureDocument document;
+        const WorkspaceModel &model = document.model();
         PictureDialogs pictureDialogs(scripted, &owner);
         SaveCommand save(pictureDialogs, scripted);
-        WorkspaceCommands commands(model, save, pictureDialogs, scripted, &owner);
+        WorkspaceCommands commands(document, save, pictureDialogs, scripted, &owner);
         QSignalSpy saveRequested(&commands, &WorkspaceCommands::saveRequested);
         scripted.choose(photo);
 
@@ -115,7 +117,7 @@ TEST_F(WorkspaceCommandsTest, CancelledGuardKeepsGuarding)
     EXPECT_EQ(scripted.notices().size(), 4u);
     EXPECT_EQ(scripted.files().size(), 4u);
     EXPECT_EQ(state(model), state(WorkspaceModel()));
-    EXPECT_TRUE(commands.picture().isNull());
+    EXPECT_TRUE(document.picture().isNull());
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(saveRequested.count(), 0);
 }
@@ -137,7 +139,7 @@ TEST_F(WorkspaceCommandsTest, UnreadableFileBeforeAnyPictureLeavesTheGuardInPlac
     EXPECT_EQ(scripted.notices()[0].title, "提示");
     EXPECT_TRUE(scripted.notices()[0].text.startsWith("无法读取图片文件：" + broken + "\n"));
     EXPECT_EQ(state(model), state(WorkspaceModel()));
-    EXPECT_TRUE(commands.picture().isNull());
+    EXPECT_TRUE(document.picture().isNull());
     EXPECT_EQ(changed.count(), 0);
 
     scripted.cancel();
@@ -151,13 +153,13 @@ TEST_F(WorkspaceCommandsTest, UnreadableFileKeepsThePicturePlaceAndZoom)
     commands.toolClicked(Tool::ZoomInTool);
     model.keyPress(Qt::Key_Down);
     const auto before = state(model);
-    const qint64 pictureBefore = commands.picture().cacheKey();
+    const qint64 pictureBefore = document.picture().cacheKey();
     changed.clear();
 
     openDirectly(broken);
     EXPECT_EQ(scripted.notices().size(), 1u);
     EXPECT_EQ(state(model), before);
-    EXPECT_EQ(commands.picture().cacheKey(), pictureBefore);
+    EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(commands.openFile(dir.filePath("missing.bmp")));
     EXPECT_EQ(state(model), before);
@@ -171,7 +173,7 @@ TEST_F(WorkspaceCommandsTest, SecondOpenAfterZoomingIsCentredAtItsOwnSize)
     openDirectly(otherPhoto);
     EXPECT_EQ(model.picScale(), 1.0f);
     EXPECT_EQ(model.pictureRect(), QRectF(2865, 2962.5, 1515, 495));
-    EXPECT_EQ(commands.picture().size(), QSize(101, 33));
+    EXPECT_EQ(document.picture().size(), QSize(101, 33));
     EXPECT_TRUE(scripted.notices().empty());
 }
 
@@ -232,7 +234,7 @@ TEST_F(WorkspaceCommandsTest, EveryCommandIsIgnoredWhileASaveRuns)
         EXPECT_FALSE(commands.openFile(otherPhoto));
     });
     scripted.choose(dir.filePath("face.gif"));
-    save.run(&owner, commands.picture(), model.pictureRect());
+    save.run(&owner, document);
     EXPECT_EQ(state(model), before);
     EXPECT_EQ(scripted.files().size(), 2u);  // the open's and the save's dialogs alone
     EXPECT_EQ(saveRequested.count() + aboutRequested.count(), 0);
@@ -246,7 +248,7 @@ TEST_F(WorkspaceCommandsTest, OpenFileTakesAPathWithoutTheDialog)
     EXPECT_TRUE(commands.openFile(otherPhoto));
     EXPECT_TRUE(scripted.calls.empty());
     EXPECT_TRUE(model.picLoaded());
-    EXPECT_EQ(commands.picture().size(), QSize(101, 33));
+    EXPECT_EQ(document.picture().size(), QSize(101, 33));
     EXPECT_EQ(changed.count(), 1);
 }
 

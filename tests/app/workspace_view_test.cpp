@@ -1,5 +1,6 @@
 #include "app/workspace_view.h"
 #include "ui/colours.h"
+#include "workspace/picture_document.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -48,8 +49,17 @@ TEST(WorkspaceView, HatchLinesAreWhiteAtRowThreeAndColumnFourOfEachCell)
 
 TEST(WorkspaceView, PictureLiesOverTheHatchAndUnderTheFrame)
 {
+    QImage red(100, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    PictureDocument document;
+    document.open(red);
+    // Dragged from the middle to (100, 150): 15 twips to the pixel.
+    WorkspaceModel &model = document.model();
+    model.mousePress(Qt::LeftButton, {0, 0});
+    model.mouseMove(QPointF(100, 150) * 15 - model.pictureRect().topLeft());
+    model.mouseRelease(Qt::LeftButton);
     WorkspaceView view;
-    view.setPicturePainter([](QPainter &painter) { painter.fillRect(100, 150, 100, 100, Qt::red); });
+    view.setDocument(&document);
     const QImage inner = innerArea(view);
     const QRect frame = WorkspaceView::frameRect();
     const QPoint leftOfCircle(frame.left(), frame.top() + 110);  // under the frame's outline

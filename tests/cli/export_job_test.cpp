@@ -4,8 +4,8 @@
 #include "app/save_command.h"
 #include "bench/photo_generator.h"
 #include "support/scripted_dialogs.h"
+#include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
-#include "workspace/workspace_model.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -187,8 +187,9 @@ TEST_F(ExportJobFiles, GivesTheSameBytesAsTheWindowForTheSameSteps)
     const QString input = writePicture("photo.bmp", photoLikePicture({300, 225}, 1));
     const QImage picture = PictureLoader::load(input).image;
 
-    WorkspaceModel model;
-    model.open(picture.size());
+    PictureDocument document;
+    document.open(picture);
+    WorkspaceModel &model = document.model();
     model.zoomIn();
     model.zoomIn();
     model.zoomIn();
@@ -205,7 +206,7 @@ TEST_F(ExportJobFiles, GivesTheSameBytesAsTheWindowForTheSameSteps)
     PictureDialogs pictureDialogs(dialogs, &owner);
     SaveCommand command(pictureDialogs, dialogs);
     dialogs.choose(path("window.gif"));
-    command.run(&owner, picture, model.pictureRect());
+    command.run(&owner, document);
 
     const CommandRun run = execute({"--zoom", "2", "--move", "-37,21", "--nudge", "-3,1", input, path("export.gif")});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);

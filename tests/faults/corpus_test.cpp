@@ -7,8 +7,8 @@
 #include "app/save_command.h"
 #include "app/workspace_commands.h"
 #include "support/scripted_dialogs.h"
+#include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
-#include "workspace/workspace_model.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -125,7 +125,7 @@ protected:
     // unreadable, having left the workspace as it was.
     bool openRefused(const QString &path)
     {
-        const auto before = state(model, commands.picture());
+        const auto before = state(model, document.picture());
         const size_t notices = dialogs.notices().size();
         dialogs.choose(path);
         commands.toolClicked(WorkspaceCommands::OpenTool);
@@ -135,16 +135,17 @@ protected:
         const ScriptedDialogs::Call notice = dialogs.notices().back();
         EXPECT_EQ(notice.title, QStringLiteral("提示"));
         EXPECT_TRUE(notice.text.startsWith(CannotRead + path)) << qPrintable(notice.text);
-        EXPECT_EQ(state(model, commands.picture()), before) << qPrintable(path);
+        EXPECT_EQ(state(model, document.picture()), before) << qPrintable(path);
         return true;
     }
 
     QWidget owner;
     ScriptedDialogs dialogs;
-    WorkspaceModel model;
+    PictureDocument document;
+    WorkspaceModel &model = document.model();
     PictureDialogs pictureDialogs{dialogs, &owner};
     SaveCommand save{pictureDialogs, dialogs};
-    WorkspaceCommands commands{model, save, pictureDialogs, dialogs, &owner};
+    WorkspaceCommands commands{document, save, pictureDialogs, dialogs, &owner};
 };
 
 TEST_F(Corpus, UnreadableFilesBeforeAnyPictureKeepTheGuard)
@@ -170,7 +171,7 @@ TEST_F(Corpus, EachFileOpensCorrectlyOrLeavesThePictureBefore)
             EXPECT_TRUE(refused) << c.file << " opened";
             continue;
         }
-        const QImage &picture = commands.picture();
+        const QImage &picture = document.picture();
         EXPECT_EQ(picture.size(), c.size) << c.file;
         EXPECT_EQ(model.picWidth(), c.size.width() * 15.0f) << c.file;
         EXPECT_EQ(model.picHeight(), c.size.height() * 15.0f) << c.file;

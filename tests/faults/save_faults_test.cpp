@@ -4,6 +4,7 @@
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
 #include "support/scripted_dialogs.h"
+#include "workspace/picture_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,11 +103,13 @@ QImage noise()
 
 class SaveFaults : public testing::Test {
 protected:
-    // Saves the picture, covering the whole workspace, to the path.
+    SaveFaults() { document.open(noise()); }
+
+    // Saves the picture, which covers the circle, to the path.
     void saveTo(const QString &path)
     {
         dialogs.choose(path);
-        command.run(&owner, photo, QRectF(0, 0, 7500, 6750));
+        command.run(&owner, document);
     }
 
     // The one notice of the save says it failed, naming the path and why.
@@ -128,7 +131,7 @@ protected:
         EXPECT_EQ(QImage(path).size(), QSize(216, 216)) << qPrintable(path);
     }
 
-    const QImage photo = noise();
+    PictureDocument document;
     const QByteArray oldFace = QByteArrayLiteral("GIF89a: the face saved yesterday");
     QTemporaryDir dir;
     QWidget owner;

@@ -1,0 +1,32 @@
+#include "workspace/picture_document.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage flat(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A second picture replaces the first everywhere: the pixels, the levels the
+// screen draws from, and the place and zoom.
+TEST(PictureDocument, OpenReplacesThePictureItsLevelsAndItsPlace)
+{
+    PictureDocument document;
+    document.open(flat(64, 32, qRgb(255, 0, 0)));
+    ASSERT_EQ(document.levels().level(1).size(), QSize(32, 16));
+    document.model().zoomIn();
+    document.model().keyPress(Qt::Key_Left);
+
+    document.open(flat(20, 10, qRgb(0, 0, 255)));
+    EXPECT_EQ(document.picture().pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(document.levels().level(1).size(), QSize(10, 5));
+    EXPECT_EQ(document.levels().level(1).pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(document.model().picScale(), 1.0f);
+    EXPECT_EQ(document.model().pictureRect(), QRectF(3472.5, 3135, 300, 150));
+}
+
+}  // namespace

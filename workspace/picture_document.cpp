@@ -1,0 +1,7 @@
+#include "workspace/picture_document.h"
+
+void PictureDocument::open(const QImage &picture)
+{
+    m_levels.setPicture(picture);
+    m_model.open(picture.size());
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "workspace/picture_levels.h"
+#include "workspace/workspace_model.h"
+
+#include <QImage>
+
+// The picture the user lines up under the circle: its pixels with the
+// halvings the screen draws from, and the model that holds its place and
+// zoom. The commands change it, the view paints it and the save writes it.
+class PictureDocument {
+public:
+    // The picture as decoded; null before the first open.
+    const QImage &picture() const { return m_levels.picture(); }
+    const PictureLevels &levels() const { return m_levels; }
+    WorkspaceModel &model() { return m_model; }
+    const WorkspaceModel &model() const { return m_model; }
+
+    // Shows a picture just read, as the model places a new one.
+    void open(const QImage &picture);
+
+private:
+    PictureLevels m_levels;
+    WorkspaceModel m_model;
+};
