@@ -32,7 +32,7 @@ void SaveCommand::run(QWidget *owner, const PictureDocument &document)
         const QScopedValueRollback running(m_running, true);
         emit started();
         // The window stays live while the rows are written.
-        const GifResult result = FaceWriter::write(m_crop, document.picture(), document.model().pictureRect(), path,
+        const GifResult result = FaceWriter::write(m_crop, document.levels(), document.model().pictureRect(), path,
                                                    [] { QCoreApplication::processEvents(); });
         if (!result.isWritten())
             m_userDialogs.notice(owner, UserDialogs::NoticeTitle,

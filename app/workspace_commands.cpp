@@ -38,6 +38,8 @@ WorkspaceCommands::WorkspaceCommands(PictureDocument &document, const SaveComman
       m_dialogs(dialogs),
       m_owner(owner)
 {
+    connect(&m_builder, &LevelsBuilder::built, this,
+            [this](const PictureLevels &levels) { m_document.keepLevels(levels); });
 }
 
 void WorkspaceCommands::toolClicked(int index)
@@ -74,12 +76,19 @@ bool WorkspaceCommands::openFile(const QString &path)
 {
     if (m_save.running())
         return false;
+    // The old levels go before the new picture is decoded; the old picture
+    // stays until the new one is accepted.
+    m_builder.cancel();
+    m_document.dropLevels();
     PictureLoadResult loaded = loadShowingBusy(path);
     if (!loaded.ok()) {
+        if (!m_document.picture().isNull())
+            m_builder.start(m_document.picture());
         m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, FailureNotice::openFailed(loaded.failure));
         return false;
     }
     m_document.open(loaded.image);
+    m_builder.start(loaded.image);
     emit changed();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tool_index.h"
+#include "workspace/levels_builder.h"
 
 #include <QObject>
 
@@ -54,4 +55,5 @@ private:
     PictureDialogs &m_pictureDialogs;
     UserDialogs &m_dialogs;
     QWidget *m_owner;
+    LevelsBuilder m_builder;
 };

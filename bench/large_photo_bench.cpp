@@ -3,6 +3,7 @@
 // a few zooms; the save of the circle.
 #include "app/workspace_view.h"
 #include "bench/large_photo.h"
+#include "bench/photo_generator.h"
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
 #include "workspace/picture_document.h"
@@ -10,7 +11,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -72,13 +75,14 @@ void frame(benchmark::State &state, int zoomSteps)
 {
     PictureDocument document;
     document.open(photo());
+    document.keepLevels(PictureLevels::build(photo()));
     WorkspaceModel &model = document.model();
     for (int i = 0; i < std::abs(zoomSteps); ++i)
         zoomSteps > 0 ? model.zoomIn() : model.zoomOut();
     WorkspaceView view;
     view.setDocument(&document);
     QImage screen(view.size(), QImage::Format_ARGB32_Premultiplied);
-    view.render(&screen);  // makes the level outside the timing
+    view.render(&screen);
     bool right = true;
     for (auto _ : state) {
         model.keyPress(right ? Qt::Key_Right : Qt::Key_Left);
@@ -87,6 +91,46 @@ void frame(benchmark::State &state, int zoomSteps)
         benchmark::DoNotOptimize(screen.constBits());
     }
     state.counters["factor"] = model.picScale();
+}
+
+void buildLevels(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const PictureLevels levels = PictureLevels::build(photo());
+        benchmark::DoNotOptimize(levels.level(1).constBits());
+    }
+}
+
+// Each zoom step of a walk from factor 1 down to the smallest and back, with
+// the levels built as the window builds them once the picture is shown:
+// the step's model change and the repaint of the workspace.
+void zoomWalk(benchmark::State &state, const QImage &picture)
+{
+    PictureDocument document;
+    document.open(picture);
+    document.keepLevels(PictureLevels::build(picture));
+    WorkspaceModel &model = document.model();
+    WorkspaceView view;
+    view.setDocument(&document);
+    QImage screen(view.size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&screen);
+    std::vector<double> steps;
+    const auto step = [&](bool zoomIn) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool changed = zoomIn ? model.zoomIn() : model.zoomOut();
+        view.render(&screen);
+        steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return changed;
+    };
+    for (auto _ : state) {
+        while (step(false)) {}
+        while (model.picScale() < 1)
+            step(true);
+    }
+    std::sort(steps.begin(), steps.end());
+    state.counters["median_ms"] = steps[steps.size() / 2];
+    state.counters["worst_ms"] = steps.back();
+    state.counters["smallest"] = WorkspaceModel::MinScale;
 }
 
 void saveCircle(benchmark::State &state)
@@ -114,6 +158,15 @@ const bool Registered = [] {
         benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), frame, steps)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Save/circle", saveCircle)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Levels/build48", buildLevels)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Zoom/step48", [](benchmark::State &state) {
+        zoomWalk(state, photo());
+    })->Unit(benchmark::kMillisecond);
+    // 16000 x 12000, made in memory: no decoder is timed.
+    benchmark::RegisterBenchmark(
+        "Zoom/step192", [](benchmark::State &state) { zoomWalk(state, photoLikePicture(QSize(16000, 12000), 192)); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     return true;
 }();
 

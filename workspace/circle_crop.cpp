@@ -32,7 +32,7 @@ QRect CircleCrop::sourceSquare()
 
 CircleCrop::CircleCrop() : m_result(sourceSquare().size(), QImage::Format_ARGB32) { m_result.fill(Qt::transparent); }
 
-void CircleCrop::crop(const QImage &picture, const QRectF &pictureTwips)
+void CircleCrop::crop(const PictureLevels &picture, const QRectF &pictureTwips)
 {
     const QRect square = sourceSquare();
 

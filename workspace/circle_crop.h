@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/picture_levels.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -23,8 +25,9 @@ public:
 
     // Renders the picture at its place and size (twips, relative to the
     // workspace's inner top-left) over nothing, at device pixel ratio 1, and
-    // copies the ellipse of sourceSquare() into result().
-    void crop(const QImage &picture, const QRectF &pictureTwips);
+    // copies the ellipse of sourceSquare() into result(). Uses the levels
+    // picture keeps, and makes the part it needs of any other.
+    void crop(const PictureLevels &picture, const QRectF &pictureTwips);
 
     const QImage &result() const { return m_result; }
 

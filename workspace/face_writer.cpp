@@ -3,8 +3,8 @@
 #include "gif/gif_encoder.h"
 #include "workspace/circle_crop.h"
 
-GifResult FaceWriter::write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path,
-                            std::function<void()> betweenRows)
+GifResult FaceWriter::write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
+                            const QString &path, std::function<void()> betweenRows)
 {
     crop.crop(picture, pictureTwips);
     // The picture carries the crop; the surface it came from is where the

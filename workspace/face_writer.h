@@ -2,6 +2,8 @@
 
 #include "gif/gif_result.h"
 
+#include "workspace/picture_levels.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -18,6 +20,6 @@ public:
     // workspace's inner top-left. The file at path is replaced only by a
     // complete new one. betweenRows: the encoder's step after every tenth
     // row (none: the rows run straight through).
-    static GifResult write(CircleCrop &crop, const QImage &picture, const QRectF &pictureTwips, const QString &path,
-                           std::function<void()> betweenRows = {});
+    static GifResult write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
+                           const QString &path, std::function<void()> betweenRows = {});
 };

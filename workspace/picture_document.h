@@ -16,8 +16,15 @@ public:
     WorkspaceModel &model() { return m_model; }
     const WorkspaceModel &model() const { return m_model; }
 
-    // Shows a picture just read, as the model places a new one.
+    // Shows a picture just read, as the model places a new one; its levels
+    // are not kept yet.
     void open(const QImage &picture);
+    // Keeps the levels built for the picture shown; levels of another
+    // picture are ignored.
+    void keepLevels(const PictureLevels &levels);
+    // Lets the levels go and keeps the picture: their memory is freed
+    // before another picture is decoded.
+    void dropLevels();
 
 private:
     PictureLevels m_levels;

@@ -4,42 +4,57 @@
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
+#include <atomic>
+#include <vector>
 
 // The area-averaged halvings of a picture, for drawing it zoomed out without
 // aliasing. Level n is the picture reduced 2^n times each way: each of its
-// pixels is the mean of the 2^n x 2^n block of picture pixels it covers
-// (fewer at the right and bottom when the size does not divide). Level 0 is
-// the picture itself. A level is a function of the picture alone, so a part
-// made on its own equals the same part of the whole level.
+// pixels is the rounded mean of the 2^n x 2^n block of picture pixels it
+// covers (fewer at the right and bottom when the size does not divide).
+// Level 0 is the picture itself. A level is a function of the picture alone,
+// so a part made on its own equals the same part of the whole level.
 //
-// An object keeps one picture and the one level last asked for: it is made
-// when a zoom first needs it and dropped when another level is needed.
+// An object is immutable: the picture and the levels it was built with.
+// Made from a picture alone it keeps no level, and a drawing makes the part
+// it needs on the spot; build() keeps every level a drawing can use.
 //
 // Units: pixels of the picture and of the level.
 class PictureLevels {
 public:
-    // Blocks up to 16 x 16 pixels: the smallest zoom needs only 4 x 4.
-    static constexpr int MaxLevel = 4;
+    // Enough for a side of 65535 pixels to come down to one.
+    static constexpr int MaxLevel = 16;
 
     // The level to draw a picture of pictureSize into drawnSize: the deepest
     // one still at least as large as the drawn size, give or take the half
     // pixel that rounding the drawn size may add.
     static int levelFor(QSize pictureSize, QSize drawnSize);
+    // The deepest level any drawing of a picture this size can ask for.
+    static int deepestLevel(QSize pictureSize);
     // The exact extent of level n, fractions kept; the level has as many
-    // pixels as this rounded up.
+    // pixels as this rounded up (size()).
     static QSizeF extent(QSize pictureSize, int level);
+    static QSize size(QSize pictureSize, int level);
     // The part region (level pixels, inside the level) of level n of picture.
     // RGB32 and grey stay as they are; other formats come out premultiplied.
+    // Null when the memory is not there.
     static QImage make(const QImage &picture, int level, const QRect &region);
+    // The picture with every level down to deepestLevel(), all made in one
+    // pass over the picture. Gives up, keeping no level, once cancel is set.
+    // A level the memory is not there for is not kept.
+    static PictureLevels build(const QImage &picture, const std::atomic_bool *cancel = nullptr);
 
-    void setPicture(const QImage &picture);
+    PictureLevels() = default;
+    // The picture with no level kept. Implicit: a picture is drawn and cut
+    // the same way whether its levels are kept or not.
+    PictureLevels(const QImage &picture);  // NOLINT(google-explicit-constructor)
+
     const QImage &picture() const { return m_picture; }
-    // The whole of level n, made on first use; any other level kept is
-    // dropped first (level 0 keeps none).
+    // The whole of level n when kept (level 0 always is), else null.
     const QImage &level(int n) const;
+    // Whether every level down to deepestLevel() is kept.
+    bool complete() const;
 
 private:
     QImage m_picture;
-    mutable int m_levelNumber = 0;
-    mutable QImage m_level;  // level m_levelNumber of m_picture once made, when not 0
+    std::vector<QImage> m_levels;  // level n at n - 1
 };

@@ -66,17 +66,11 @@ void draw(QPainter &painter, const Plan &p, const QImage &image, QPoint origin)
 void WorkspacePainter::paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips)
 {
     Plan p;
-    if (plan(painter, levels.picture().size(), pictureTwips, p))
-        draw(painter, p, levels.level(p.level), QPoint(0, 0));
-}
-
-void WorkspacePainter::paint(QPainter &painter, const QImage &picture, const QRectF &pictureTwips)
-{
-    Plan p;
-    if (!plan(painter, picture.size(), pictureTwips, p))
+    if (!plan(painter, levels.picture().size(), pictureTwips, p))
         return;
-    if (p.level == 0)
-        draw(painter, p, picture, QPoint(0, 0));
+    const QImage &kept = levels.level(p.level);
+    if (!kept.isNull())
+        draw(painter, p, kept, QPoint(0, 0));
     else
-        draw(painter, p, PictureLevels::make(picture, p.level, p.part), p.part.topLeft());
+        draw(painter, p, PictureLevels::make(levels.picture(), p.level, p.part), p.part.topLeft());
 }

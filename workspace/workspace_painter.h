@@ -19,12 +19,10 @@ class QPainter;
 class WorkspacePainter {
 public:
     // Draws the picture into its whole-pixel rectangle (twips::toPixels: left,
-    // top, width and height each to the nearest pixel, halves to even), from the level its levels keep
-    // (made there on first use). Smoothly scaled only when the level's size
-    // differs from the drawn one, so at factor 1 every picture pixel lands on
-    // one device pixel.
+    // top, width and height each to the nearest pixel, halves to even), from
+    // the level kept, or with the clipped part of the level made on the spot
+    // where none is. Smoothly scaled only when the level's size differs from
+    // the drawn one, so at factor 1 every picture pixel lands on one device
+    // pixel.
     static void paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips);
-    // The same pixels, with the clipped part of the level made on the spot:
-    // for a single drawing such as the crop.
-    static void paint(QPainter &painter, const QImage &picture, const QRectF &pictureTwips);
 };

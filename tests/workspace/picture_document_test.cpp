@@ -16,13 +16,20 @@ QImage flat(int width, int height, QRgb colour)
 TEST(PictureDocument, OpenReplacesThePictureItsLevelsAndItsPlace)
 {
     PictureDocument document;
-    document.open(flat(64, 32, qRgb(255, 0, 0)));
+    const QImage first = flat(64, 32, qRgb(255, 0, 0));
+    document.open(first);
+    document.keepLevels(PictureLevels::build(first));
     ASSERT_EQ(document.levels().level(1).size(), QSize(32, 16));
     document.model().zoomIn();
     document.model().keyPress(Qt::Key_Left);
 
-    document.open(flat(20, 10, qRgb(0, 0, 255)));
+    const QImage second = flat(20, 10, qRgb(0, 0, 255));
+    document.open(second);
     EXPECT_EQ(document.picture().pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_TRUE(document.levels().level(1).isNull());
+    document.keepLevels(PictureLevels::build(first));  // late: not this picture's
+    EXPECT_TRUE(document.levels().level(1).isNull());
+    document.keepLevels(PictureLevels::build(second));
     EXPECT_EQ(document.levels().level(1).size(), QSize(10, 5));
     EXPECT_EQ(document.levels().level(1).pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(document.model().picScale(), 1.0f);

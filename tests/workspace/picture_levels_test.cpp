@@ -1,5 +1,6 @@
 #include "workspace/picture_levels.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,13 +19,22 @@ TEST(PictureLevels, TheDeepestLevelStillAsLargeAsTheDrawnSize)
         {{8000, 6000}, {2000, 1500}, 2},  // 0.25
         {{7999, 5999}, {2000, 1500}, 2},  // rounding drew it a little larger
         {{8000, 6000}, {2000, 3000}, 1},  // the larger side decides
-        {{8000, 6000}, {10000, 7500}, 0},
-        {{5, 3}, {1, 1}, 2},  // 1.25 x 0.75; level 3 would be 0.375 high
-        {{100000, 100000}, {10, 10}, PictureLevels::MaxLevel},
+        {{8000, 6000}, {10000, 7500}, 0}, {{5, 3}, {1, 1}, 2},  // 1.25 x 0.75; level 3 would be 0.375 high
+        {{100000, 100000}, {10, 10}, 13}, {{65535, 65535}, {1, 1}, PictureLevels::MaxLevel},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PictureLevels::levelFor(c.picture, c.drawn), c.level)
             << c.picture.width() << " -> " << c.drawn.width();
+}
+
+// Every level a drawing of at least a pixel can use, and no more.
+TEST(PictureLevels, DeepestLevelComesDownToHalfAPixelOnTheShortSide)
+{
+    const std::pair<QSize, int> cases[] = {
+        {{1, 1}, 1}, {{2, 1}, 1}, {{3, 3}, 2}, {{65000, 100}, 7}, {{8000, 6000}, 13}, {{65535, 65535}, 16}, {{0, 5}, 0},
+    };
+    for (const auto &[size, deepest] : cases)
+        EXPECT_EQ(PictureLevels::deepestLevel(size), deepest) << size.width() << " x " << size.height();
 }
 
 TEST(PictureLevels, EachPixelIsTheRoundedMeanOfItsBlockEdgesIncluded)
@@ -60,6 +70,59 @@ QImage busy(QSize size, QImage::Format format)
     return image.convertToFormat(format);
 }
 
+// Level n straight from the definition: each pixel the rounded mean of its
+// block of the (premultiplied) picture.
+QRgb blockMean(const QImage &premultiplied, int n, int x, int y)
+{
+    const int block = 1 << n;
+    quint64 sums[4] = {};
+    quint64 count = 0;
+    for (int sy = y * block; sy < std::min((y + 1) * block, premultiplied.height()); ++sy)
+        for (int sx = x * block; sx < std::min((x + 1) * block, premultiplied.width()); ++sx) {
+            const QRgb p = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(sy))[sx];
+            for (int c = 0; c < 4; ++c)
+                sums[c] += (p >> (8 * c)) & 0xff;
+            ++count;
+        }
+    QRgb out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= QRgb((sums[c] + count / 2) / count) << (8 * c);
+    return out;
+}
+
+// Levels built in one pass carry exact sums from level to level: rounding
+// a level's means before the next would drift from the definition, and
+// sums of 32 x 32 bright pixels need more than 16 bits.
+TEST(PictureLevels, EveryBuiltLevelIsTheRoundedMeanOfItsBlockOfThePicture)
+{
+    QImage bright(70, 66, QImage::Format_RGB32);
+    bright.fill(qRgb(255, 254, 253));
+    bright.setPixel(69, 65, qRgb(0, 1, 2));
+    const QImage pictures[] = {busy(QSize(37, 23), QImage::Format_ARGB32_Premultiplied),
+                               busy(QSize(64, 33), QImage::Format_RGB32), bright};
+    for (const QImage &picture : pictures) {
+        const PictureLevels levels = PictureLevels::build(picture);
+        ASSERT_TRUE(levels.complete());
+        for (int n = 1; n <= PictureLevels::deepestLevel(picture.size()); ++n) {
+            const QImage &level = levels.level(n);
+            ASSERT_EQ(level.size(), PictureLevels::size(picture.size(), n));
+            for (int y = 0; y < level.height(); ++y)
+                for (int x = 0; x < level.width(); ++x)
+                    ASSERT_EQ(reinterpret_cast<const QRgb *>(level.constScanLine(y))[x], blockMean(picture, n, x, y))
+                        << picture.width() << " x " << picture.height() << ", level " << n << " at " << x << ", " << y;
+        }
+    }
+}
+
+TEST(PictureLevels, ACancelledBuildKeepsNoLevel)
+{
+    const std::atomic_bool cancel(true);
+    const PictureLevels levels = PictureLevels::build(busy(QSize(40, 40), QImage::Format_RGB32), &cancel);
+    EXPECT_FALSE(levels.complete());
+    EXPECT_TRUE(levels.level(1).isNull());
+    EXPECT_FALSE(levels.level(0).isNull());
+}
+
 // A part made on its own is that part of the whole level, for every kind of
 // picture: the crop makes parts, the screen keeps whole levels.
 TEST(PictureLevels, APartIsThatPartOfTheWholeLevel)
@@ -67,13 +130,16 @@ TEST(PictureLevels, APartIsThatPartOfTheWholeLevel)
     const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
                                       QImage::Format_Grayscale8, QImage::Format_ARGB32, QImage::Format_Indexed8};
     for (QImage::Format format : formats) {
-        PictureLevels levels;
-        levels.setPicture(busy(QSize(61, 45), format));
-        for (int n = 1; n <= 3; ++n) {
+        const PictureLevels levels = PictureLevels::build(busy(QSize(61, 45), format));
+        ASSERT_EQ(PictureLevels::deepestLevel(QSize(61, 45)), 6);
+        for (int n = 1; n <= 6; ++n) {
             const QImage &whole = levels.level(n);
             ASSERT_EQ(whole.size(), QSize((61 + (1 << n) - 1) >> n, (45 + (1 << n) - 1) >> n));
             for (const QRect part :
-                 {QRect(0, 0, 3, 2), QRect(1, 2, 5, 4), QRect(whole.width() - 2, whole.height() - 3, 2, 3)}) {
+                 {QRect(0, 0, 1, 1), QRect(0, 0, 3, 2) & whole.rect(), QRect(1, 1, 5, 4) & whole.rect(),
+                  QRect(whole.width() - 1, whole.height() - 1, 1, 1)}) {
+                if (part.isEmpty())  // copy() would give the whole
+                    continue;
                 const QImage made = PictureLevels::make(levels.picture(), n, part);
                 EXPECT_TRUE(made == whole.copy(part)) << "format " << format << ", level " << n;
             }

@@ -158,8 +158,7 @@ QImage paintedWith(const PictureLevels &levels, const QRectF &twips, QSize size 
 TEST(WorkspacePainter, MatchesTheWholePictureSmoothlyScaledAtEveryZoom)
 {
     // Sides divisible by 4: at 0.25 and 0.5 a halving is drawn one to one.
-    PictureLevels levels;
-    levels.setPicture(photo(1200, 900));
+    const PictureLevels levels = PictureLevels::build(photo(1200, 900));
     const struct {
         double factor;
         double meanLimit;
@@ -178,8 +177,7 @@ TEST(WorkspacePainter, MatchesTheWholePictureSmoothlyScaledAtEveryZoom)
 // pixels are the same wherever the part's edge falls.
 TEST(WorkspacePainter, APartDrawnOnTheSpotEqualsTheSameDrawnFromWholeLevels)
 {
-    PictureLevels levels;
-    levels.setPicture(photo(1203, 901));
+    const PictureLevels levels = PictureLevels::build(photo(1203, 901));
     for (double factor : {0.25, 0.5, 0.75, 1.0, 1.75}) {
         const QRectF twips = centredAt(QPointF(251.5, 190), levels.picture().size(), factor);
         const QImage screen = paintedWith(levels, twips);
@@ -189,7 +187,7 @@ TEST(WorkspacePainter, APartDrawnOnTheSpotEqualsTheSameDrawnFromWholeLevels)
         {
             QPainter painter(&part);
             painter.setClipRect(clip);
-            WorkspacePainter::paint(painter, levels.picture(), twips);
+            WorkspacePainter::paint(painter, PictureLevels(levels.picture()), twips);
         }
         const Difference d = compare(screen, part, clip);
         EXPECT_LE(d.max, 1) << factor;
