@@ -1,5 +1,6 @@
 #include "workspace/picture_loader.h"
 
+#include "workspace/exif_orientation.h"
 #include "workspace/jpeg_decoder.h"
 #include "workspace/picture_file.h"
 #include "workspace/picture_format.h"
@@ -17,13 +18,9 @@ bool claimsTooMuch(QSize size) { return qint64(size.width()) * size.height() * 4
 
 PictureLoadResult refused(Failure::Kind kind, const QString &name) { return {QImage(), {kind, name, 0}}; }
 
-PictureLoadResult decodeJpeg(QBuffer &buffer, const QString &name)
+PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name)
 {
-    // Qt's reader finds the EXIF orientation; the pixels come from
-    // libjpeg-turbo directly, which is faster.
-    QImageReader reader(&buffer, "jpeg");
-    reader.setAutoTransform(true);
-    JpegDecoder::Result decoded = JpegDecoder::decode(buffer.data(), reader.transformation(), LimitBytes);
+    JpegDecoder::Result decoded = JpegDecoder::decode(bytes, ExifOrientation::read(bytes), LimitBytes);
     switch (decoded.outcome) {
     case JpegDecoder::Outcome::Decoded: return {std::move(decoded.image), {}};
     case JpegDecoder::Outcome::TooLarge: return refused(Failure::Kind::PictureTooLarge, name);
@@ -70,5 +67,5 @@ PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &
     buffer.open(QIODevice::ReadOnly);
     // Over a buffer Qt's readers see no file name, so photo@2x.jpg keeps a
     // pixel ratio of 1: the workspace counts the picture's own pixels.
-    return format == PictureFormat::Jpeg ? decodeJpeg(buffer, name) : decodeWithQt(buffer, qtReader, name);
+    return format == PictureFormat::Jpeg ? decodeJpeg(bytes, name) : decodeWithQt(buffer, qtReader, name);
 }

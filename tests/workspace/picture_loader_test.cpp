@@ -135,7 +135,7 @@ TEST_F(PictureLoaderTest, GifPixelsComeThrough)
     EXPECT_EQ(result.image.pixel(1, 0), qRgb(0, 0, 255));
 }
 
-TEST_F(PictureLoaderTest, HonoursTheExifOrientation)
+TEST_F(PictureLoaderTest, HonoursTheExifOrientationAfterAnXmpBlock)
 {
     // 40 x 30, red in the top-left corner, stored with "rotate 90" in EXIF.
     QImage image(40, 30, QImage::Format_RGB32);
@@ -146,15 +146,24 @@ TEST_F(PictureLoaderTest, HonoursTheExifOrientation)
     QImageWriter writer(path("phone.jpg"), "JPEG");
     writer.setTransformation(QImageIOHandler::TransformationRotate90);
     ASSERT_TRUE(writer.write(image));
+    QFile written(path("phone.jpg"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    // Editing programs often put their XMP block before the EXIF one.
+    const QByteArray xmp = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + "<x:xmpmeta/>";
+    const QByteArray xmpFirst = bytes.left(2) + "\xFF\xE1" + char(0) + char(xmp.size() + 2) + xmp + bytes.mid(2);
 
-    const PictureLoadResult result = PictureLoader::load(path("phone.jpg"));
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.image.size(), QSize(30, 40));
-    // Turned clockwise: the red corner is now at the top right.
-    const auto isRed = [&](int x, int y) { return qGreen(result.image.pixel(x, y)) < 100; };
-    EXPECT_TRUE(isRed(27, 2));
-    EXPECT_FALSE(isRed(2, 2));
-    EXPECT_FALSE(isRed(2, 37));
+    for (const QString &file : {path("phone.jpg"), write("xmp-first.jpg", xmpFirst)}) {
+        SCOPED_TRACE(file.toStdString());
+        const PictureLoadResult result = PictureLoader::load(file);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.image.size(), QSize(30, 40));
+        // Turned clockwise: the red corner is now at the top right.
+        const auto isRed = [&](int x, int y) { return qGreen(result.image.pixel(x, y)) < 100; };
+        EXPECT_TRUE(isRed(27, 2));
+        EXPECT_FALSE(isRed(2, 2));
+        EXPECT_FALSE(isRed(2, 37));
+    }
 }
 
 // The JPEG pixels come from libjpeg-turbo directly; Qt's reader, which

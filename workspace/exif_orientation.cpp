@@ -1,0 +1,88 @@
+#include "workspace/exif_orientation.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr uchar App1 = 0xE1;
+constexpr uchar StartOfScan = 0xDA;
+constexpr quint16 OrientationTag = 0x0112;
+constexpr quint16 ShortType = 3;
+
+// Reads the TIFF structure inside the EXIF block: a byte-order mark, 42, the
+// offset of IFD0, then its 12-byte entries. Returns 0 when there is no
+// orientation or the structure runs out of the block.
+int orientationIn(QByteArrayView tiff)
+{
+    if (tiff.size() < 8)
+        return 0;
+    const bool little = tiff.startsWith("II");
+    if (!little && !tiff.startsWith("MM"))
+        return 0;
+    const auto *bytes = reinterpret_cast<const uchar *>(tiff.data());
+    const auto u16 = [&](qsizetype at) {
+        return little ? qFromLittleEndian<quint16>(bytes + at) : qFromBigEndian<quint16>(bytes + at);
+    };
+    const auto u32 = [&](qsizetype at) {
+        return little ? qFromLittleEndian<quint32>(bytes + at) : qFromBigEndian<quint32>(bytes + at);
+    };
+    if (u16(2) != 42)
+        return 0;
+    const qint64 ifd = u32(4);
+    if (ifd + 2 > tiff.size())
+        return 0;
+    const int entries = u16(ifd);
+    for (int i = 0; i < entries; ++i) {
+        const qint64 entry = ifd + 2 + qint64(i) * 12;
+        if (entry + 12 > tiff.size())
+            return 0;
+        if (u16(entry) == OrientationTag)
+            return u16(entry + 2) == ShortType && u32(entry + 4) >= 1 ? u16(entry + 8) : 0;
+    }
+    return 0;
+}
+
+// The EXIF orientation values 1 to 8 as Qt's transformations.
+QImageIOHandler::Transformations fromExif(int orientation)
+{
+    using T = QImageIOHandler::Transformation;
+    switch (orientation) {
+    case 2: return T::TransformationMirror;
+    case 3: return T::TransformationRotate180;
+    case 4: return T::TransformationFlip;
+    case 5: return T::TransformationFlipAndRotate90;
+    case 6: return T::TransformationRotate90;
+    case 7: return T::TransformationMirrorAndRotate90;
+    case 8: return T::TransformationRotate270;
+    default: return T::TransformationNone;
+    }
+}
+
+}  // namespace
+
+QImageIOHandler::Transformations ExifOrientation::read(const QByteArray &jpeg)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(jpeg.constData());
+    if (jpeg.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return QImageIOHandler::TransformationNone;
+    // Marker segments up to the first scan: FF, the marker, a big-endian
+    // length that counts itself, the payload.
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && bytes[at] == 0xFF) {
+        const uchar marker = bytes[at + 1];
+        if (marker == 0xFF) {  // fill byte before a marker
+            ++at;
+            continue;
+        }
+        if (marker == StartOfScan)
+            break;
+        const qsizetype length = qFromBigEndian<quint16>(bytes + at + 2);
+        if (length < 2 || at + 2 + length > jpeg.size())
+            break;
+        const QByteArrayView payload(jpeg.constData() + at + 4, length - 2);
+        if (marker == App1 && payload.startsWith(QByteArrayView("Exif\0\0", 6)))
+            return fromExif(orientationIn(payload.sliced(6)));
+        at += 2 + length;
+    }
+    return QImageIOHandler::TransformationNone;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImageIOHandler>
+
+// The EXIF orientation of a JPEG file held in memory, as the turn and mirror
+// that make its stored picture upright. Only the first APP1 block that starts
+// with "Exif\0\0" counts, wherever it stands among the other APPn blocks
+// (JFIF, XMP, ICC): editing programs often write XMP first. A file without
+// one, or with an orientation out of range, is taken as stored.
+class ExifOrientation {
+public:
+    static QImageIOHandler::Transformations read(const QByteArray &jpeg);
+};
