@@ -1,5 +1,6 @@
 #include "workspace/picture_loader.h"
 
+#include "workspace/bmp_decoder.h"
 #include "workspace/exif_orientation.h"
 #include "workspace/jpeg_decoder.h"
 #include "workspace/picture_file.h"
@@ -25,6 +26,17 @@ PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name)
     case JpegDecoder::Outcome::Decoded: return {std::move(decoded.image), {}};
     case JpegDecoder::Outcome::TooLarge: return refused(Failure::Kind::PictureTooLarge, name);
     case JpegDecoder::Outcome::Corrupt: break;
+    }
+    return refused(Failure::Kind::Damaged, name);
+}
+
+PictureLoadResult fromDecoder(DecodedPicture decoded, const QString &name)
+{
+    switch (decoded.outcome) {
+    case DecodedPicture::Outcome::Decoded: return {std::move(decoded.image), {}};
+    case DecodedPicture::Outcome::Unsupported: return refused(Failure::Kind::NotSupported, name);
+    case DecodedPicture::Outcome::TooLarge: return refused(Failure::Kind::PictureTooLarge, name);
+    case DecodedPicture::Outcome::Corrupt: break;
     }
     return refused(Failure::Kind::Damaged, name);
 }
@@ -60,6 +72,9 @@ PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &
     const QByteArray qtReader = PictureFormats::qtReader(format);
     if (format == PictureFormat::Unsupported)
         return refused(Failure::Kind::NotSupported, name);
+
+    if (format == PictureFormat::Bmp)
+        return fromDecoder(BmpDecoder::decode(bytes, LimitBytes), name);
 
     QImageReader::setAllocationLimit(AllocationLimitMb);
     QBuffer buffer;

@@ -230,8 +230,14 @@ TEST_F(PictureLoaderTest, PicturesHaveTheirOwnPixelsWhateverTheName)
 
 TEST_F(PictureLoaderTest, OpensPicturesAboveQtsDefaultLimit)
 {
-    // 6000 x 6000 x 4 bytes = 137 MB, over the 128 MB Qt allows by default.
-    const PictureLoadResult result = PictureLoader::load(bmpClaiming("big.bmp", 6000, 6000));
+    // 6000 x 6000 x 4 bytes = 137 MB, over the 128 MB Qt allows by default,
+    // in a format Qt reads for the tool.
+    QImage big(6000, 6000, QImage::Format_Grayscale8);
+    big.fill(128);
+    QImageWriter writer(path("big.png"), "PNG");
+    writer.setCompression(1);
+    ASSERT_TRUE(writer.write(big));
+    const PictureLoadResult result = PictureLoader::load(path("big.png"));
     EXPECT_TRUE(result.ok()) << int(result.failure.kind);
     EXPECT_EQ(result.image.size(), QSize(6000, 6000));
 }
@@ -272,10 +278,9 @@ TEST_F(PictureLoaderTest, RefusesWhatIsNotAPictureFileOfItsFormatsForWhatItIs)
         {write("header.jpg", fullJpeg.read(200)), Kind::Damaged},
         // Cut inside the scan data: libjpeg would fill the rest with grey.
         {write("cut.jpg", cutJpeg()), Kind::Damaged},
-        // 20000 x 20000 x 4 bytes = 1.6 GB. The BMP reader already
-        // refuses the header, so only the JPEG can say why.
+        // 20000 x 20000 x 4 bytes = 1.6 GB, told from the header.
         {jpegClaiming("huge.jpg", 20000, 20000), Kind::PictureTooLarge},
-        {bmpClaiming("huge.bmp", 20000, 20000), Kind::Damaged},
+        {bmpClaiming("huge.bmp", 20000, 20000), Kind::PictureTooLarge},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());

@@ -1,0 +1,236 @@
+#include "workspace/bmp_decoder.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Outcome = DecodedPicture::Outcome;
+
+constexpr qint64 Limit = qint64(1024) << 20;
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out += char(v);
+    return out;
+}
+
+// A BMP file made field by field: a 40-byte header (or a V5 header when
+// masks include alpha), the masks, the palette, the pixel bytes as given.
+struct Bmp {
+    int width = 3;
+    int height = 2;  // negative: top-down
+    int bits = 24;
+    quint32 compression = 0;
+    std::vector<quint32> masks = {};  // written after a 40-byte header, or into a V5 one
+    bool v5 = false;
+    std::vector<QRgb> palette = {};
+    QByteArray pixels = {};
+    int planes = 1;
+
+    QByteArray file() const
+    {
+        const int headerSize = v5 ? 124 : 40;
+        QByteArray header(14 + headerSize, '\0');
+        auto *p = reinterpret_cast<uchar *>(header.data());
+        p[0] = 'B', p[1] = 'M';
+        qToLittleEndian<quint32>(headerSize, p + 14);
+        qToLittleEndian<qint32>(width, p + 18);
+        qToLittleEndian<qint32>(height, p + 22);
+        qToLittleEndian<quint16>(planes, p + 26);
+        qToLittleEndian<quint16>(bits, p + 28);
+        qToLittleEndian<quint32>(compression, p + 30);
+        qToLittleEndian<quint32>(quint32(palette.size()), p + 46);
+        QByteArray extra;
+        for (size_t i = 0; i < masks.size(); ++i) {
+            if (v5)
+                qToLittleEndian<quint32>(masks[i], p + 54 + 4 * i);
+            else
+                extra.append(reinterpret_cast<const char *>(&masks[i]), 4);  // little-endian host
+        }
+        for (QRgb c : palette)
+            extra += bytes({qBlue(c), qGreen(c), qRed(c), 0});
+        QByteArray file = header + extra;
+        qToLittleEndian<quint32>(quint32(file.size()), reinterpret_cast<uchar *>(file.data()) + 10);
+        return file + pixels;
+    }
+};
+
+QByteArray le16(std::initializer_list<quint16> values)
+{
+    QByteArray out;
+    for (quint16 v : values)
+        out += bytes({v & 0xFF, v >> 8});
+    return out;
+}
+
+QByteArray le32(std::initializer_list<quint32> values)
+{
+    QByteArray out;
+    for (quint32 v : values)
+        out += bytes({int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), int(v >> 24)});
+    return out;
+}
+
+std::vector<QRgb> pixelsOf(const QImage &image)
+{
+    std::vector<QRgb> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.push_back(image.pixel(x, y));
+    return out;
+}
+
+const QRgb Clear = qRgba(0, 0, 0, 0);
+
+// Each case: a 3 x 2 picture; pixels listed from the top-left, row by row.
+TEST(BmpDecoder, ReadsEachLayoutWithChannelsRescaled)
+{
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
+    struct Case {
+        const char *name;
+        Bmp bmp;
+        QImage::Format format;
+        std::vector<QRgb> want;
+    };
+    const Case cases[] = {
+        {"24 bits, bottom-up, rows padded",
+         {.pixels = bytes({0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 10, 20, 30, 0, 0, 0})},
+         QImage::Format_RGB32,
+         {white, qRgb(0, 0, 0), qRgb(30, 20, 10), red, green, blue}},
+        {"24 bits, top-down",
+         {.height = -2,
+          .pixels = bytes({0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 10, 20, 30, 0, 0, 0})},
+         QImage::Format_RGB32,
+         {red, green, blue, white, qRgb(0, 0, 0), qRgb(30, 20, 10)}},
+        // 5-bit 31 is 255, 16 is 16 * 255 / 31 = 131.6, not 128.
+        {"16 bits 5-5-5",
+         {.bits = 16, .pixels = le16({0x7FFF, 0x4210, 0x001F, 0, 0x7C00, 0x03E0, 0x0001, 0})},
+         QImage::Format_RGB32,
+         {red, green, qRgb(0, 0, 8), white, qRgb(132, 132, 132), blue}},
+        {"16 bits 5-6-5",
+         {.bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F},
+          .pixels = le16({0x0400, 0xFFFF, 0x0001, 0, 0x8000, 0xF800, 0x07E0, 0})},
+         QImage::Format_RGB32,
+         {qRgb(132, 0, 0), red, green, qRgb(0, 130, 0), white, qRgb(0, 0, 8)}},
+        {"16 bits 4-4-4-4 with alpha",
+         {.bits = 16,
+          .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+          .v5 = true,
+          .pixels = le16({0x8F00, 0x00F0, 0xF00F, 0, 0xFFFF, 0x0888, 0xF123, 0})},
+         QImage::Format_ARGB32,
+         {qRgba(255, 255, 255, 255), qRgba(136, 136, 136, 0), qRgba(17, 34, 51, 255), qRgba(255, 0, 0, 136),
+          qRgba(0, 255, 0, 0), qRgba(0, 0, 255, 255)}},
+        // Ten-bit channels keep their top precision, never wrap to black.
+        {"32 bits 10-10-10-2",
+         {.bits = 32,
+          .compression = 3,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+          .v5 = true,
+          .pixels = le32({0xFFFFFFFF, 0x40000000, 0x60080200, 0xFFF00000, 0xC00FFC00, 0xC00003FF})},
+         QImage::Format_ARGB32,
+         {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 255), qRgba(0, 0, 255, 255), qRgba(255, 255, 255, 255),
+          qRgba(0, 0, 0, 85), qRgba(128, 128, 128, 85)}},
+        // Red 7 bits, green 18, blue 7: a mask wider than 16 bits.
+        {"32 bits 7-18-7",
+         {.bits = 32,
+          .compression = 3,
+          .masks = {0xFE000000, 0x01FFFF80, 0x0000007F},
+          .pixels = le32({0xFE000000, 0x01FFFF80, 0x0000007F, 0x80000000, 0x01000000, 0xFFFFFFFF})},
+         QImage::Format_RGB32,
+         {qRgb(129, 0, 0), qRgb(0, 128, 0), white, red, green, blue}},
+        {"32 bits, the fourth byte unused",
+         {.bits = 32, .pixels = le32({0x12FFFFFF, 0, 0x80102030, 0x00FF0000, 0x0000FF00, 0xFF0000FF})},
+         QImage::Format_RGB32,
+         {red, green, blue, white, qRgb(0, 0, 0), qRgb(16, 32, 48)}},
+        {"1 bit",
+         {.bits = 1, .palette = {red, blue}, .pixels = bytes({0x40, 0, 0, 0, 0xA0, 0, 0, 0})},
+         QImage::Format_RGB32,
+         {blue, red, blue, red, blue, red}},
+        {"4 bits",
+         {.bits = 4, .palette = {red, green, blue}, .pixels = bytes({0x21, 0x00, 0, 0, 0x01, 0x20, 0, 0})},
+         QImage::Format_RGB32,
+         {red, green, blue, blue, green, red}},
+        // A literal run padded to 16 bits; a jump and an early end leave
+        // pixels transparent.
+        {"RLE8",
+         {.bits = 8,
+          .compression = 1,
+          .palette = {red, green, blue},
+          .pixels = bytes({0, 3, 0, 1, 2, 0, 0, 0, 0, 2, 1, 0, 1, 2, 0, 1})},
+         QImage::Format_ARGB32,
+         {Clear, blue, Clear, red, green, blue}},
+        {"RLE4",
+         {.bits = 4,
+          .compression = 2,
+          .palette = {red, green, blue},
+          .pixels = bytes({3, 0x12, 0, 0, 0, 3, 0x20, 0x10, 0, 1})},
+         QImage::Format_ARGB32,
+         {blue, red, green, green, blue, green}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture decoded = BmpDecoder::decode(c.bmp.file(), Limit);
+        ASSERT_EQ(decoded.outcome, Outcome::Decoded);
+        EXPECT_EQ(decoded.image.format(), c.format);
+        EXPECT_EQ(decoded.image.size(), QSize(3, 2));
+        EXPECT_EQ(pixelsOf(decoded.image), c.want);
+    }
+}
+
+TEST(BmpDecoder, RefusesDamagedFilesAndNamesKindsItDoesNotRead)
+{
+    const std::vector<QRgb> two = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    const QByteArray full24(12 + 9, '\x40');  // the last row's padding left out
+    struct Case {
+        const char *name;
+        QByteArray file;
+        Outcome want;
+    };
+    const Case cases[] = {
+        {"last row without its padding", Bmp{.pixels = full24}.file(), Outcome::Decoded},
+        {"pixel array one byte short", Bmp{.pixels = full24.chopped(1)}.file(), Outcome::Corrupt},
+        {"cut inside the header", Bmp{}.file().left(30), Outcome::Corrupt},
+        {"index past the palette", Bmp{.bits = 8, .palette = two, .pixels = bytes({0, 1, 2, 0, 0, 0, 0, 0})}.file(),
+         Outcome::Corrupt},
+        {"RLE without its end",
+         Bmp{.bits = 8, .compression = 1, .palette = two, .pixels = bytes({3, 1, 0, 0, 3, 0, 0, 0})}.file(),
+         Outcome::Corrupt},
+        {"RLE run past its row", Bmp{.bits = 8, .compression = 1, .palette = two, .pixels = bytes({4, 1, 0, 1})}.file(),
+         Outcome::Corrupt},
+        {"RLE literal past its row",
+         Bmp{.bits = 8, .compression = 1, .palette = two, .pixels = bytes({0, 4, 1, 1, 1, 1, 0, 1})}.file(),
+         Outcome::Corrupt},
+        {"RLE jump out of the picture",
+         Bmp{.bits = 8, .compression = 1, .palette = two, .pixels = bytes({0, 2, 0, 3, 0, 1})}.file(),
+         Outcome::Corrupt},
+        {"RLE index past the palette",
+         Bmp{.bits = 8, .compression = 1, .palette = two, .pixels = bytes({1, 5, 0, 1})}.file(), Outcome::Corrupt},
+        {"RLE top-down", Bmp{.height = -2, .bits = 8, .compression = 1, .palette = two, .pixels = bytes({0, 1})}.file(),
+         Outcome::Corrupt},
+        {"mask with a gap", Bmp{.bits = 16, .compression = 3, .masks = {0xF00F, 0x0F0, 0}, .pixels = full24}.file(),
+         Outcome::Corrupt},
+        {"two planes", Bmp{.pixels = full24, .planes = 2}.file(), Outcome::Corrupt},
+        {"no width", Bmp{.width = 0, .pixels = full24}.file(), Outcome::Corrupt},
+        {"7 bits a pixel", Bmp{.bits = 7, .pixels = full24}.file(), Outcome::Corrupt},
+        {"embedded PNG", Bmp{.bits = 0, .compression = 5, .pixels = "\x89PNG\r\n\x1a\n"}.file(), Outcome::Unsupported},
+        {"embedded JPEG", Bmp{.bits = 0, .compression = 4, .pixels = "\xFF\xD8\xFF"}.file(), Outcome::Unsupported},
+        {"64 bits a pixel", Bmp{.bits = 64, .pixels = QByteArray(96, '\0')}.file(), Outcome::Unsupported},
+        {"over the limit", Bmp{.width = 20000, .height = 20000}.file(), Outcome::TooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture decoded = BmpDecoder::decode(c.file, Limit);
+        EXPECT_EQ(decoded.outcome, c.want);
+        EXPECT_EQ(decoded.image.isNull(), c.want != Outcome::Decoded);
+    }
+}
+
+}  // namespace
