@@ -52,7 +52,7 @@ const CorpusCase Cases[] = {
     // A decoder may fill in what a cut file lacks; then the size must hold.
     {"truncated.jpg", Expect::OpensOrRefused, {64, 48}, Colours::None},
     {"truncated.gif", Expect::OpensOrRefused, {64, 48}, Colours::None},
-    {"truncated.bmp", Expect::OpensOrRefused, {64, 48}, Colours::None},
+    {"truncated.bmp", Expect::Refused, {}, Colours::None},
     {"empty.jpg", Expect::Refused, {}, Colours::None},
     {"random.jpg", Expect::Refused, {}, Colours::None},
     {"huge.gif", Expect::Refused, {}, Colours::None},
