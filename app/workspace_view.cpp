@@ -2,7 +2,7 @@
 
 #include "ui/colours.h"
 #include "workspace/picture_document.h"
-#include "workspace/twips.h"
+#include "workspace/workspace_geometry.h"
 #include "workspace/workspace_painter.h"
 
 #include <QMouseEvent>
@@ -15,17 +15,11 @@ constexpr int FrameWidth = 2;
 
 }  // namespace
 
-QRect WorkspaceView::frameRect()
-{
-    using M = WorkspaceModel;
-    return twips::toPixels(M::ShapeTopLeft, M::ShapeTopTop, M::CircleSize, M::CircleSize);
-}
-
 WorkspaceView::WorkspaceView(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("PRoot"));
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    setFixedSize(twips::toPixels(WorkspaceModel::RootWidth), twips::toPixels(WorkspaceModel::RootHeight));
+    setFixedSize(WorkspaceGeometry::rootPixels());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colours::WorkspaceColour);
     setPalette(pal);
@@ -68,7 +62,7 @@ void WorkspaceView::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(FrameColour, FrameWidth));
         painter.setBrush(Qt::NoBrush);
         const qreal half = FrameWidth / 2.0;
-        painter.drawEllipse(QRectF(frameRect()).adjusted(half, half, -half, -half));
+        painter.drawEllipse(QRectF(WorkspaceGeometry::circlePixels()).adjusted(half, half, -half, -half));
     }
     QFrame::paintEvent(event);  // the sunken border
 }

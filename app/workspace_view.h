@@ -19,9 +19,6 @@ class WorkspaceView : public QFrame {
 
 public:
     static constexpr int BorderWidth = 2;
-    // ShapeTop: placed at half of (outer size - circle side), in twips
-    // (1972.5, 1560), 3300 twips wide and high.
-    static QRect frameRect();
 
     explicit WorkspaceView(QWidget *parent = nullptr);
 

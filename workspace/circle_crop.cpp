@@ -1,40 +1,19 @@
 #include "workspace/circle_crop.h"
 
-#include "workspace/twips.h"
-#include "workspace/workspace_model.h"
+#include "workspace/workspace_geometry.h"
 #include "workspace/workspace_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-// The crop buffer's inner side in twips: its 3300-twip box less a 2-pixel
-// border each way.
-constexpr double ResultInnerSize = 3240;
-
-}  // namespace
-
-QRect CircleCrop::sourceSquare()
+CircleCrop::CircleCrop() : m_result(WorkspaceGeometry::cropPixels().size(), QImage::Format_ARGB32)
 {
-    // The copy is as large as the buffer's drawing area (216 pixels), not the
-    // frame's 220, and starts at the frame's top-left corner, which the window
-    // places at half of (outer size - CircleSize); each quotient is rounded
-    // only at the end, halves to even (131.5 -> 132). Deriving the numbers
-    // here keeps them tied to the layout they come from.
-    const int w = static_cast<int>(twips::roundHalfEven(ResultInnerSize / twips::PerPixel));
-    const int h = w;
-    using M = WorkspaceModel;
-    const int sx = static_cast<int>(twips::roundHalfEven((M::RootWidth - M::CircleSize) / (2 * twips::PerPixel)));
-    const int sy = static_cast<int>(twips::roundHalfEven((M::RootHeight - M::CircleSize) / (2 * twips::PerPixel)));
-    return {sx, sy, w, h};
+    m_result.fill(Qt::transparent);
 }
-
-CircleCrop::CircleCrop() : m_result(sourceSquare().size(), QImage::Format_ARGB32) { m_result.fill(Qt::transparent); }
 
 void CircleCrop::crop(const PictureLevels &picture, const QRectF &pictureTwips)
 {
-    const QRect square = sourceSquare();
+    const QRect square = WorkspaceGeometry::cropPixels();
 
     // The crop look of the workspace: the picture alone over nothing, no
     // frame, no hatch, no workspace colour. Only the square is rendered; the

@@ -19,14 +19,10 @@ class CircleCrop {
 public:
     CircleCrop();
 
-    // The square that is cut out, in logical pixels of the workspace's
-    // drawing area: its top-left corner is the circle frame's.
-    static QRect sourceSquare();
-
     // Renders the picture at its place and size (twips, relative to the
     // workspace's inner top-left) over nothing, at device pixel ratio 1, and
-    // copies the ellipse of sourceSquare() into result(). Uses the levels
-    // picture keeps, and makes the part it needs of any other.
+    // copies the ellipse of the crop square (WorkspaceGeometry) into result().
+    // Uses the levels picture keeps, and makes the part it needs of any other.
     void crop(const PictureLevels &picture, const QRectF &pictureTwips);
 
     const QImage &result() const { return m_result; }

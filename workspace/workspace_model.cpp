@@ -1,12 +1,15 @@
 #include "workspace/workspace_model.h"
 
 #include "workspace/twips.h"
+#include "workspace/workspace_geometry.h"
 
 #include <QtMath>
 
+using Geometry = WorkspaceGeometry;
+
 WorkspaceModel::WorkspaceModel()
-    : m_centerX(static_cast<int>(twips::roundHalfEven(RootWidth / 2.0))),
-      m_centerY(static_cast<int>(twips::roundHalfEven(RootHeight / 2.0)))
+    : m_centerX(static_cast<int>(twips::roundHalfEven(Geometry::RootWidth / 2.0))),
+      m_centerY(static_cast<int>(twips::roundHalfEven(Geometry::RootHeight / 2.0)))
 {
 }
 
@@ -25,8 +28,8 @@ void WorkspaceModel::open(QSize naturalSizePx)
     m_picWidth = m_width;
     m_picHeight = m_height;
     m_picScale = 1;
-    m_left = (RootWidth - m_width) / 2;
-    m_top = (RootHeight - m_height) / 2;
+    m_left = (Geometry::RootWidth - m_width) / 2;
+    m_top = (Geometry::RootHeight - m_height) / 2;
     m_stretch = true;
     m_moveMode = true;
 }

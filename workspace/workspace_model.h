@@ -18,14 +18,6 @@ class WorkspaceModel {
 public:
     enum class Pointer { Default, OpenHand, GrabbingHand };
 
-    // PRoot's outer size; the circle and the zoom anchor are placed from it.
-    static constexpr float RootWidth = 7245.0f;
-    static constexpr float RootHeight = 6420.0f;
-    // Side of the circle frame ShapeTop.
-    static constexpr float CircleSize = 3300.0f;
-    // ShapeTop's top-left corner, fraction kept: (1972.5, 1560).
-    static constexpr float ShapeTopLeft = (RootWidth - CircleSize) / 2;
-    static constexpr float ShapeTopTop = (RootHeight - CircleSize) / 2;
     // Zoom factors run in quarter steps from 0.25 up to 64.
     static constexpr float ZoomStep = 0.25f;
     static constexpr float MinScale = 0.25f;

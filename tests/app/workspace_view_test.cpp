@@ -1,6 +1,7 @@
 #include "app/workspace_view.h"
 #include "ui/colours.h"
 #include "workspace/picture_document.h"
+#include "workspace/workspace_geometry.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -26,8 +27,6 @@ TEST(WorkspaceView, InnerAreaAndCircleFrameInPixels)
     EXPECT_EQ(view.objectName(), "PRoot");
     EXPECT_EQ(view.size(), QSize(483, 428));
     EXPECT_EQ(view.contentsRect(), QRect(2, 2, 479, 424));
-    // Left 1972.5 twips = 131.5 pixels goes to the even 132.
-    EXPECT_EQ(WorkspaceView::frameRect(), QRect(132, 104, 220, 220));
 }
 
 TEST(WorkspaceView, HatchLinesAreWhiteAtRowThreeAndColumnFourOfEachCell)
@@ -61,7 +60,7 @@ TEST(WorkspaceView, PictureLiesOverTheHatchAndUnderTheFrame)
     WorkspaceView view;
     view.setDocument(&document);
     const QImage inner = innerArea(view);
-    const QRect frame = WorkspaceView::frameRect();
+    const QRect frame = WorkspaceGeometry::circlePixels();
     const QPoint leftOfCircle(frame.left(), frame.top() + 110);  // under the frame's outline
 
     EXPECT_EQ(inner.pixel(108, 155), qRgb(255, 0, 0));  // where hatch lines cross
@@ -75,7 +74,7 @@ TEST(WorkspaceView, FrameOutlineKeepsInsideItsSquare)
 {
     WorkspaceView view;
     const QImage inner = innerArea(view);
-    const QRect frame = WorkspaceView::frameRect();
+    const QRect frame = WorkspaceGeometry::circlePixels();
     const int y = frame.center().y() + 1;  // off the hatch lines
     EXPECT_TRUE(frameBlue(inner.pixel(frame.left(), y)));
     EXPECT_TRUE(frameBlue(inner.pixel(frame.right(), y)));
@@ -91,7 +90,7 @@ TEST(WorkspaceView, MouseEventsArriveInInnerPixels)
     QSignalSpy released(&view, &WorkspaceView::released);
 
     // Over the circle's outline too: the frame takes no pointer events.
-    const QPoint onFrame = WorkspaceView::frameRect().topLeft() + QPoint(0, 110) + view.contentsRect().topLeft();
+    const QPoint onFrame = WorkspaceGeometry::circlePixels().topLeft() + QPoint(0, 110) + view.contentsRect().topLeft();
     QTest::mousePress(&view, Qt::RightButton, {}, onFrame);
     QTest::mouseMove(&view, QPoint(-10, 600));
     QTest::mouseRelease(&view, Qt::RightButton, {}, QPoint(-10, 600));

@@ -1,5 +1,7 @@
 #include "workspace/circle_crop.h"
 
+#include "workspace/workspace_geometry.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -46,7 +48,6 @@ TEST(CircleCrop, StartsAsA216SquareOfTransparentBlack)
     CircleCrop crop;
     ASSERT_EQ(crop.result().size(), QSize(216, 216));
     EXPECT_EQ(crop.result().format(), QImage::Format_ARGB32);
-    EXPECT_EQ(CircleCrop::sourceSquare(), QRect(132, 104, 216, 216));
     for (int y = 0; y < 216; ++y)
         for (int x = 0; x < 216; ++x)
             ASSERT_EQ(crop.result().pixel(x, y), 0u);

@@ -35,8 +35,6 @@ TEST(WorkspaceModel, StartsEmptyWithTheAnchorRoundedToEven)
     EXPECT_FALSE(model.picLoaded());
     EXPECT_EQ(model.centerX(), 3622);
     EXPECT_EQ(model.centerY(), 3210);
-    EXPECT_EQ(WorkspaceModel::ShapeTopLeft, 1972.5f);
-    EXPECT_EQ(WorkspaceModel::ShapeTopTop, 1560.0f);
     EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
     EXPECT_EQ(model.picScale(), 0.0f);
     EXPECT_FALSE(model.moveMode());

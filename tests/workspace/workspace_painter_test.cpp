@@ -3,6 +3,7 @@
 #include "workspace/circle_crop.h"
 #include "workspace/picture_levels.h"
 #include "workspace/twips.h"
+#include "workspace/workspace_geometry.h"
 
 #include <QImage>
 #include <QPainter>
@@ -199,7 +200,7 @@ TEST(WorkspacePainter, APartDrawnOnTheSpotEqualsTheSameDrawnFromWholeLevels)
 TEST(WorkspacePainter, CropOfALargePictureMatchesTheNaiveRendering)
 {
     const QImage picture = photo(4000, 3000);
-    const QRect square = CircleCrop::sourceSquare();
+    const QRect square = WorkspaceGeometry::cropPixels();
     for (double factor : {0.25, 0.5, 0.75, 1.0}) {
         const QRectF twips = centredAt(QPointF(square.center()) + QPointF(37, -21), picture.size(), factor);
         CircleCrop crop;

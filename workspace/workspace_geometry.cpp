@@ -1,0 +1,13 @@
+#include "workspace/workspace_geometry.h"
+
+#include "workspace/twips.h"
+
+QSize WorkspaceGeometry::rootPixels() { return {twips::toPixels(RootWidth), twips::toPixels(RootHeight)}; }
+
+QRectF WorkspaceGeometry::circleTwips() { return {CircleLeft, CircleTop, CircleSize, CircleSize}; }
+
+QRect WorkspaceGeometry::circlePixels() { return twips::toPixels(circleTwips()); }
+
+QRectF WorkspaceGeometry::cropTwips() { return {CircleLeft, CircleTop, CropSize, CropSize}; }
+
+QRect WorkspaceGeometry::cropPixels() { return twips::toPixels(cropTwips()); }
