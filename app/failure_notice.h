@@ -9,4 +9,5 @@
 class FailureNotice {
 public:
     static QString openFailed(const Failure &failure);
+    static QString saveFailed(const Failure &failure);
 };

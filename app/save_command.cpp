@@ -1,5 +1,6 @@
 #include "app/save_command.h"
 
+#include "app/failure_notice.h"
 #include "app/picture_dialogs.h"
 #include "app/user_dialogs.h"
 #include "workspace/face_writer.h"
@@ -35,8 +36,7 @@ void SaveCommand::run(QWidget *owner, const PictureDocument &document)
         const GifResult result = FaceWriter::write(m_crop, document.levels(), document.model().pictureRect(), path,
                                                    [] { QCoreApplication::processEvents(); });
         if (!result.isWritten())
-            m_userDialogs.notice(owner, UserDialogs::NoticeTitle,
-                                 QStringLiteral("图片未能生成：") + path + QLatin1Char('\n') + result.reason);
+            m_userDialogs.notice(owner, UserDialogs::NoticeTitle, FailureNotice::saveFailed(result.failure));
         else if (!m_closeDeferred)
             m_userDialogs.notice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。"));
     }

@@ -143,7 +143,7 @@ void saveCircle(benchmark::State &state)
     for (auto _ : state) {
         const GifResult result = FaceWriter::write(crop, photo(), model.pictureRect(), path);
         if (!result.isWritten()) {
-            state.SkipWithError(qPrintable(result.error));
+            state.SkipWithError("the face was not written");
             break;
         }
     }

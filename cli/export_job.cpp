@@ -95,9 +95,14 @@ PictureLoadResult loadInput(const QString &input)
     return PictureLoader::decode(read.bytes, name);
 }
 
-QString oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
-
 }  // namespace
+
+QString ExportJob::failureLine(ExitCode exitCode, const Failure &failure)
+{
+    const QString what =
+        exitCode == UnreadableInput ? QStringLiteral("无法读取图片文件") : QStringLiteral("图片未能生成");
+    return QStringLiteral("%1：%2 %3。").arg(what, failure.path, FailureReason::text(failure));
+}
 
 ExportJob::Arguments ExportJob::parse(const QStringList &arguments)
 {
@@ -155,16 +160,14 @@ ExportJob::Outcome ExportJob::run(const ExportOptions &options)
 {
     const PictureLoadResult loaded = loadInput(options.input);
     if (!loaded.ok())
-        return {
-            UnreadableInput,
-            QStringLiteral("无法读取图片文件：%1 %2。").arg(loaded.failure.path, FailureReason::text(loaded.failure))};
+        return {UnreadableInput, loaded.failure};
 
     WorkspaceModel model;
     place(model, loaded.image.size(), options);
     CircleCrop crop;
     const GifResult written = FaceWriter::write(crop, loaded.image, model.pictureRect(), options.output);
     if (!written.isWritten())
-        return {NotWritten, oneLine(written.error)};
+        return {NotWritten, written.failure};
     return {};
 }
 
@@ -179,6 +182,6 @@ int ExportJob::execute(const QStringList &arguments, QTextStream &out, QTextStre
     }
     const Outcome outcome = run(parsed.options);
     if (outcome.exitCode != Success)
-        err << "tessaly-export: " << outcome.error << '\n';
+        err << "tessaly-export: " << failureLine(outcome.exitCode, outcome.failure) << '\n';
     return outcome.exitCode;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gif/failure.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -41,9 +43,11 @@ public:
 
     struct Outcome {
         ExitCode exitCode = Success;
-        QString error;  // one line naming the file and the reason
+        Failure failure;
     };
     static Outcome run(const ExportOptions &options);
+    // The line on standard error for a failed export: what failed, the file, why.
+    static QString failureLine(ExitCode exitCode, const Failure &failure);
 
     // The whole command: parse, then help, version or the export. Returns the
     // process's exit code.

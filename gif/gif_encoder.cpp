@@ -1,33 +1,24 @@
 #include "gif/gif_encoder.h"
 
+#include "gif/atomic_file.h"
 #include "gif/byte_sink.h"
 #include "gif/gif_writer.h"
 #include "gif/indexed_picture.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QScopedValueRollback>
-#include <QStorageInfo>
 #include <cmath>
 
 namespace {
 
 constexpr int RowsPerProgress = 10;
 
-GifResult failure(const QString &path, const QString &reason)
+Failure checkPicture(const QImage &pic, const QString &name)
 {
-    return GifResult::failed(QStringLiteral("“%1”：%2").arg(QDir::toNativeSeparators(path), reason), reason);
-}
-
-// Qt names a full disk (a resource error) only when a write stores nothing
-// at all; a write cut short by it is a bare write error, so the space left
-// is asked as well.
-QString writeFailure(const QFileDevice &file, const QString &path)
-{
-    const bool full = file.error() == QFileDevice::ResourceError ||
-                      QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable() == 0;
-    return full ? QStringLiteral("磁盘已满") : file.errorString();
+    if (pic.isNull())
+        return {Failure::Kind::NoPicture, name, 0};
+    if (pic.width() > GIF::MaxSide || pic.height() > GIF::MaxSide)
+        return {Failure::Kind::TooLargeForGif, name, 0};
+    return {};
 }
 
 }  // namespace
@@ -39,31 +30,42 @@ GifResult GIF::SaveGIF(const QImage &pic, const QString &sFileName, const QImage
     if (m_busy)
         return GifResult::busy();
     const QScopedValueRollback busy(m_busy, true);
-
-    if (pic.isNull())
-        return failure(sFileName, QStringLiteral("没有图片"));
-    if (pic.width() > MaxSide || pic.height() > MaxSide) {
-        return failure(sFileName, QStringLiteral("图片为 %1 × %2 像素，GIF 每边最多 %3 像素")
-                                      .arg(pic.width())
-                                      .arg(pic.height())
-                                      .arg(MaxSide));
-    }
+    if (Failure refused = checkPicture(pic, sFileName))
+        return GifResult::failed(refused);
     const IndexedPicture picture = IndexedPicture::capture(pic, hDc, UseTrans, TransColor);
 
-    QSaveFile file(sFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(sFileName, file.errorString());
-    ByteSink sink(file);
+    AtomicFile file(sFileName);
+    if (Failure refused = file.open())
+        return GifResult::failed(refused);
+    encode(picture, file.device(), UseTrans);
+    if (Failure refused = file.commit())
+        return GifResult::failed(refused);
+    return GifResult::written();
+}
+
+GifResult GIF::SaveGIF(const QImage &pic, DescriptorDevice &out, const QImage *hDc, bool UseTrans, qint32 TransColor)
+{
+    if (m_busy)
+        return GifResult::busy();
+    const QScopedValueRollback busy(m_busy, true);
+    if (Failure refused = checkPicture(pic, out.failure().path))
+        return GifResult::failed(refused);
+    encode(IndexedPicture::capture(pic, hDc, UseTrans, TransColor), out, UseTrans);
+    if (out.failure())
+        return GifResult::failed(out.failure());
+    return GifResult::written();
+}
+
+void GIF::encode(const IndexedPicture &picture, QIODevice &out, bool useTrans)
+{
+    ByteSink sink(out);
     GifWriter writer(sink);
-    writer.writeHeader(picture, UseTrans);
+    writer.writeHeader(picture, useTrans);
     for (int y = 0; y < picture.height() && !sink.failed(); ++y) {
         writer.writeRow(picture, y);
         afterRow(y + 1, picture.height());
     }
     writer.finish();
-    if (sink.failed() || !file.commit())
-        return failure(sFileName, writeFailure(file, sFileName));
-    return GifResult::written();
 }
 
 void GIF::afterRow(int rowsDone, int rows)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "gif/descriptor_device.h"
 #include "gif/gif_result.h"
 
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <functional>
+
+class IndexedPicture;
 
 // Writes one picture as a single-image GIF file with a 256-entry colour
 // table: 8-bit indexed pictures keep their own table, all others are mapped
@@ -26,6 +29,9 @@ public:
     // either returns Busy at once.
     GifResult SaveGIF(const QImage &pic, const QString &sFileName, const QImage *hDc = nullptr, bool UseTrans = false,
                       qint32 TransColor = 0);
+    // The same bytes to a device such as standard output, as they are made.
+    GifResult SaveGIF(const QImage &pic, DescriptorDevice &out, const QImage *hDc = nullptr, bool UseTrans = false,
+                      qint32 TransColor = 0);
 
     // What runs after each Progress, before the next row: the caller's
     // choice (a window lets its pending events run). None by default.
@@ -36,6 +42,7 @@ signals:
     void Progress(qint16 Percents);
 
 private:
+    void encode(const IndexedPicture &picture, QIODevice &out, bool useTrans);
     void afterRow(int rowsDone, int rows);
 
     std::function<void()> m_betweenRows;

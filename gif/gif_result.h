@@ -1,22 +1,16 @@
 #pragma once
 
-#include <QString>
+#include "gif/failure.h"
 
-// What a save came to. A failure carries texts for the user: `error` names
-// the file and the reason in one line; `reason` is the reason alone, for a
-// caller that names the file itself.
+// What a save came to; a failure says why and names the file.
 struct GifResult {
     enum class Outcome { Written, Busy, Failed };
 
     Outcome outcome = Outcome::Written;
-    QString error;
-    QString reason;
+    Failure failure;
 
     static GifResult written() { return {}; }
-    static GifResult busy() { return {Outcome::Busy, {}, {}}; }
-    static GifResult failed(QString error, QString reason)
-    {
-        return {Outcome::Failed, std::move(error), std::move(reason)};
-    }
+    static GifResult busy() { return {Outcome::Busy, {}}; }
+    static GifResult failed(Failure failure) { return {Outcome::Failed, std::move(failure)}; }
     bool isWritten() const { return outcome == Outcome::Written; }
 };

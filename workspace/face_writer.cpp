@@ -3,8 +3,11 @@
 #include "gif/gif_encoder.h"
 #include "workspace/circle_crop.h"
 
-GifResult FaceWriter::write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
-                            const QString &path, std::function<void()> betweenRows)
+namespace {
+
+template <typename Target>
+GifResult writeFace(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips, Target &target,
+                    std::function<void()> betweenRows)
 {
     crop.crop(picture, pictureTwips);
     // The picture carries the crop; the surface it came from is where the
@@ -13,5 +16,19 @@ GifResult FaceWriter::write(CircleCrop &crop, const PictureLevels &picture, cons
     const QImage pic = crop.result();
     GIF encoder;
     encoder.setBetweenRows(std::move(betweenRows));
-    return encoder.SaveGIF(pic, path, &crop.result(), true);
+    return encoder.SaveGIF(pic, target, &crop.result(), true);
+}
+
+}  // namespace
+
+GifResult FaceWriter::write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
+                            const QString &path, std::function<void()> betweenRows)
+{
+    return writeFace(crop, picture, pictureTwips, path, std::move(betweenRows));
+}
+
+GifResult FaceWriter::write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
+                            DescriptorDevice &out)
+{
+    return writeFace(crop, picture, pictureTwips, out, {});
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class CircleCrop;
+class DescriptorDevice;
 
 // Writes a clock face: the circle of the workspace cut out of the picture and
 // saved as a GIF whose outside is transparent. The window's save and
@@ -22,4 +23,7 @@ public:
     // row (none: the rows run straight through).
     static GifResult write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
                            const QString &path, std::function<void()> betweenRows = {});
+    // The same bytes to standard output or another descriptor.
+    static GifResult write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
+                           DescriptorDevice &out);
 };

@@ -3,6 +3,7 @@
 // naming the path and the reason. And the paths that must simply work.
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
+#include "cli/export_job.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/picture_document.h"
 
@@ -10,12 +11,14 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QWidget>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -101,6 +104,39 @@ QImage noise()
     return image;
 }
 
+// Fills the file system at folder until `left` bytes (in whole pages) are free.
+void leaveFree(const QString &folder, qint64 left)
+{
+    struct statvfs info {};
+    ASSERT_EQ(statvfs(QFile::encodeName(folder).constData(), &info), 0);
+    const qint64 page = qint64(info.f_bsize);
+    const qint64 fill = (qint64(info.f_bavail) - left / page) * page;
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_EQ(filler.write(QByteArray(fill, 'x')), fill);
+}
+
+// A face of about 40 KB (three levels of noise) or of 7.5 KB, the least a
+// face takes (one colour: every row starts a fresh code table).
+QImage facePicture(bool large)
+{
+    QImage image(300, 300, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y,
+                           large ? qRgb(127 * random.bounded(3), 127 * random.bounded(3), 127 * random.bounded(3))
+                                 : qRgb(200, 100, 50));
+    return image;
+}
+
+int exportTo(const QString &input, const QString &output, QString &err)
+{
+    QString out;
+    QTextStream outStream(&out), errStream(&err);
+    return ExportJob::execute({input, output}, outStream, errStream);
+}
+
 class SaveFaults : public testing::Test {
 protected:
     SaveFaults() { document.open(noise()); }
@@ -156,6 +192,51 @@ TEST_F(SaveFaults, FullDiskKeepsTheOldFile)
     expectFailureNotice(face);
     EXPECT_EQ(contents(face), oldFace);
     EXPECT_EQ(entries(folder), QStringList({"face.gif", "filler"}));
+}
+
+// The face written wants more room than is left, by a page or by a byte:
+// tessaly-export exits 4 and the window says the picture was not made, the
+// old face stays byte for byte and nothing is left beside it.
+TEST_F(SaveFaults, FacesLargeAndSmallOnADiskTooFullForThem)
+{
+    for (bool large : {false, true}) {
+        const QString input = dir.filePath(large ? "large.png" : "small.png");
+        const QImage picture = facePicture(large);
+        ASSERT_TRUE(picture.save(input));
+        QString err;
+        ASSERT_EQ(exportTo(input, dir.filePath("roomy.gif"), err), 0) << qPrintable(err);
+        const qint64 size = QFileInfo(dir.filePath("roomy.gif")).size();
+        ASSERT_NEAR(size, large ? 40000 : 7500, 2000) << "the fixture's face is not the size meant";
+        const QByteArray old = contents(dir.filePath("roomy.gif")).left(size / 2) + "the face before";
+
+        for (qint64 left : {qint64(0), size - 4096, size - 1}) {
+            for (bool window : {false, true}) {
+                SCOPED_TRACE(
+                    QStringLiteral("face %1 bytes, %2 left, %3").arg(size).arg(left).arg(window).toStdString());
+                const QString folder = dir.filePath("full");
+                const Tmpfs disk(folder, "size=256k");
+                SKIP_UNLESS_MOUNTED(disk);
+                const QString face = folder + "/face.gif";
+                writeFile(face, old);
+                leaveFree(folder, left);
+                if (window) {
+                    dialogs.calls.clear();
+                    PictureDocument opened;
+                    opened.open(picture);  // centred at factor 1, as tessaly-export places it
+                    dialogs.choose(face);
+                    command.run(&owner, opened);
+                    expectFailureNotice(face);
+                    EXPECT_TRUE(dialogs.notices()[0].text.endsWith(QStringLiteral("磁盘已满。")));
+                } else {
+                    err.clear();
+                    EXPECT_EQ(exportTo(input, face, err), ExportJob::NotWritten);
+                    EXPECT_EQ(err, QStringLiteral("tessaly-export: 图片未能生成：%1 磁盘已满。\n").arg(face));
+                }
+                EXPECT_EQ(contents(face), old);
+                EXPECT_EQ(entries(folder), QStringList({"face.gif", "filler"}));
+            }
+        }
+    }
 }
 
 TEST_F(SaveFaults, ReadOnlyFolderKeepsTheOldFile)

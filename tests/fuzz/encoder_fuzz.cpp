@@ -253,7 +253,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const GifResult result =
         encoder.SaveGIF(pic, QString::fromLocal8Bit(path), surface ? &*surface : nullptr, useTrans, transColour);
     if (pic.width() > GIF::MaxSide || pic.height() > GIF::MaxSide) {
-        require(result.outcome == GifResult::Outcome::Failed && !result.error.isEmpty(), "oversized picture saved");
+        require(result.outcome == GifResult::Outcome::Failed && result.failure.kind == Failure::Kind::TooLargeForGif,
+                "oversized picture saved");
         require(!QFile::exists(QString::fromLocal8Bit(path)), "a failed save left a file");
         return 0;
     }

@@ -152,17 +152,19 @@ TEST_F(GifEncoderTest, FailuresLeaveTheOldFileAndNameIt)
     writeAll(path("kept.gif"), old);
     QImage indexedWide(40000, 1, QImage::Format_Indexed8);
     indexedWide.fill(0);
-    const std::pair<const char *, QImage> cases[] = {
-        {"40000 wide", blackPicture(40000, 2)},
-        {"40000 high, 8 bit", QImage(1, 40000, QImage::Format_Indexed8)},
-        {"40000 wide, 8 bit", indexedWide},
-        {"missing picture", QImage()},
+    using Kind = Failure::Kind;
+    const std::tuple<const char *, QImage, Kind> cases[] = {
+        {"40000 wide", blackPicture(40000, 2), Kind::TooLargeForGif},
+        {"40000 high, 8 bit", QImage(1, 40000, QImage::Format_Indexed8), Kind::TooLargeForGif},
+        {"40000 wide, 8 bit", indexedWide, Kind::TooLargeForGif},
+        {"missing picture", QImage(), Kind::NoPicture},
     };
-    for (const auto &[name, picture] : cases) {
+    for (const auto &[name, picture, kind] : cases) {
         GIF gif;
         const GifResult result = gif.SaveGIF(picture, path("kept.gif"), nullptr, true);
         EXPECT_EQ(result.outcome, GifResult::Outcome::Failed) << name;
-        EXPECT_TRUE(result.error.contains(path("kept.gif"))) << name << ": " << result.error.toStdString();
+        EXPECT_EQ(result.failure.kind, kind) << name;
+        EXPECT_EQ(result.failure.path, path("kept.gif")) << name;
         EXPECT_EQ(readAll(path("kept.gif")), old) << name;
         EXPECT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("next.gif")).isWritten()) << name << ": busy cleared";
     }
@@ -177,8 +179,8 @@ TEST_F(GifEncoderTest, APathThatCannotBeWrittenFails)
     GIF gif;
     const GifResult result = gif.SaveGIF(blackPicture(4, 4), target, nullptr, true);
     EXPECT_EQ(result.outcome, GifResult::Outcome::Failed);
-    EXPECT_TRUE(result.error.contains(target)) << result.error.toStdString();
-    EXPECT_GT(result.error.size(), target.size() + 2) << "a reason follows the name";
+    EXPECT_EQ(result.failure.kind, Failure::Kind::FolderMissing);
+    EXPECT_EQ(result.failure.path, target);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"plain"});
 }
 
@@ -204,8 +206,8 @@ TEST_F(GifEncoderTest, AFullDiskKeepsTheOldFile)
     QProcess::execute("umount", {mountPoint});
 
     EXPECT_EQ(result.outcome, GifResult::Outcome::Failed);
-    EXPECT_TRUE(result.error.contains(target)) << result.error.toStdString();
-    EXPECT_TRUE(result.error.contains(QStringLiteral("磁盘已满"))) << result.error.toStdString();
+    EXPECT_EQ(result.failure.kind, Failure::Kind::DiskFull);
+    EXPECT_EQ(result.failure.path, target);
     EXPECT_EQ(kept, "old");
     EXPECT_EQ(left, QStringList{"out.gif"});
 }

@@ -1,0 +1,178 @@
+#include "gif/atomic_file.h"
+#include "gif/gif_encoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using Kind = Failure::Kind;
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << qPrintable(path);
+    return info;
+}
+
+class AtomicFileTest : public testing::Test {
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList entries() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // Writes bytes to path through an AtomicFile, as a save does.
+    Failure replace(const QString &target, const QByteArray &bytes)
+    {
+        AtomicFile file(target);
+        if (Failure refused = file.open())
+            return refused;
+        file.device().write(bytes);
+        return file.commit();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(AtomicFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
+{
+    const QString pipe = path("pipe.gif");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = path("null.gif");  // a /dev/null of our own
+    const bool madeDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const QString socketPath = path("socket.gif");
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const QString folder = path("folder.gif");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString loop = path("loop.gif");
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const QString linkToPipe = path("to-pipe.gif");
+    ASSERT_TRUE(QFile::link(pipe, linkToPipe));
+
+    struct Case {
+        QString target;
+        Kind kind;
+    };
+    std::vector<Case> cases = {{pipe, Kind::IsPipe},     {socketPath, Kind::IsSocket},
+                               {folder, Kind::IsFolder}, {folder + "/", Kind::IsFolder},
+                               {loop, Kind::LinkLoop},   {linkToPipe, Kind::IsPipe}};
+    if (madeDevice)
+        cases.push_back({device, Kind::IsDevice});
+    const QStringList before = entries();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const struct stat was = statOf(c.target);
+        const Failure refused = replace(c.target, "GIF89a");
+        EXPECT_EQ(refused.kind, c.kind);
+        EXPECT_EQ(refused.path, c.target);
+        const struct stat is = statOf(c.target);
+        EXPECT_EQ(is.st_ino, was.st_ino);
+        EXPECT_EQ(is.st_mode, was.st_mode);
+    }
+    EXPECT_EQ(entries(), before) << "nothing left beside them";
+    ::close(socketFd);
+}
+
+TEST_F(AtomicFileTest, ALinkIsFollowedToTheFileItNames)
+{
+    ASSERT_TRUE(QDir().mkdir(path("faces")));
+    writeAll(path("faces/real.gif"), "old");
+    ASSERT_TRUE(QFile::link("faces/real.gif", path("link.gif")));  // relative to the link's folder
+    ASSERT_FALSE(replace(path("link.gif"), "new"));
+    EXPECT_TRUE(S_ISLNK(statOf(path("link.gif")).st_mode));
+    EXPECT_EQ(readAll(path("faces/real.gif")), "new");
+    EXPECT_EQ(QDir(path("faces")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"real.gif"});
+}
+
+TEST_F(AtomicFileTest, TheLongestNameTheFileSystemAllowsIsReplaced)
+{
+    const QString name = QString(251, QLatin1Char('a')) + ".gif";  // 255 bytes
+    writeAll(path(name), "old");
+    ASSERT_FALSE(replace(path(name), "new"));
+    EXPECT_EQ(readAll(path(name)), "new");
+    EXPECT_EQ(entries(), QStringList{name});
+}
+
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndItsOwner)
+{
+    writeAll(path("face.gif"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("face.gif")).constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(path("face.gif")).constData(), 1234, 5678), 0);
+    }
+    ASSERT_FALSE(replace(path("face.gif"), "new"));
+    const struct stat info = statOf(path("face.gif"));
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 1234u);
+        EXPECT_EQ(info.st_gid, 5678u);
+    }
+}
+
+TEST_F(AtomicFileTest, NothingIsNamedUntilTheCommitAndNothingStaysWithoutIt)
+{
+    writeAll(path("face.gif"), "old");
+    {
+        AtomicFile file(path("face.gif"));
+        ASSERT_FALSE(file.open());
+        file.device().write("half a face");
+        EXPECT_EQ(entries(), QStringList{"face.gif"});
+    }
+    EXPECT_EQ(entries(), QStringList{"face.gif"});
+    EXPECT_EQ(readAll(path("face.gif")), "old");
+
+    // The same while the encoder runs: nothing beside the old face.
+    GIF gif;
+    QStringList seen;
+    QObject::connect(&gif, &GIF::Progress, [&](qint16) { seen += entries(); });
+    QImage picture(8, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(gif.SaveGIF(picture, path("face.gif")).isWritten());
+    EXPECT_EQ(seen, QStringList({"face.gif", "face.gif"}));
+}
+
+TEST_F(AtomicFileTest, ANewFileInAMissingFolderOrUnderAFileIsRefused)
+{
+    writeAll(path("plain"), "a file");
+    const std::pair<QString, Kind> cases[] = {
+        {path("missing/face.gif"), Kind::FolderMissing},
+        {path("plain/face.gif"), Kind::FolderMissing},
+        {path(QString(256, QLatin1Char('n'))), Kind::NameTooLong},
+    };
+    for (const auto &[target, kind] : cases) {
+        EXPECT_EQ(replace(target, "new").kind, kind) << qPrintable(target);
+    }
+    EXPECT_EQ(entries(), QStringList{"plain"});
+    EXPECT_EQ(readAll(path("plain")), "a file");
+}
+
+}  // namespace
