@@ -78,9 +78,7 @@ std::unique_ptr<CommandLine> commandLine()
 // One press per unit, as the window counts them.
 void pressKeys(WorkspaceModel &model, int count, int forwardKey, int backKey)
 {
-    const int key = count >= 0 ? forwardKey : backKey;
-    for (qint64 i = 0; i < qAbs(qint64(count)); ++i)
-        model.keyPress(key);
+    model.keyPresses(count >= 0 ? forwardKey : backKey, qAbs(qint64(count)));
 }
 
 // "-" is standard input, read whole as a file would be.

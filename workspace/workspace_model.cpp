@@ -4,6 +4,39 @@
 #include "workspace/workspace_geometry.h"
 
 #include <QtMath>
+#include <cmath>
+
+namespace {
+
+// v after this many presses adding step in single precision, each rounded
+// as a press rounds it. Between powers of two the spacing of floats is
+// fixed; once two presses in a row add the same amount there, every press
+// does until the next power (where a tie is broken to even, the first may
+// differ), so those presses are taken at once, short of the power. Once a
+// press changes nothing, the rest change nothing.
+float pressed(float v, float step, qint64 times)
+{
+    while (times > 0) {
+        const float next = v + step;
+        if (next == v)
+            break;
+        const float d = next - v;  // exact: both are within a factor of two, or d is tiny
+        const float after = next + step;
+        qint64 jump = 1;
+        if (v != 0 && after - next == d && (v > 0) == (after > 0) && std::ilogb(v) == std::ilogb(after)) {
+            const double size = std::fabs(double(v));
+            const double low = std::ldexp(1.0, std::ilogb(v));
+            const double margin = 2 * std::fabs(double(d));
+            const double room = (v > 0) == (d > 0) ? 2 * low - margin - size : size - low - margin;
+            jump = std::max<qint64>(1, std::min(times, qint64(room / std::fabs(double(d)))));
+        }
+        v = float(double(v) + double(jump) * double(d));
+        times -= jump;
+    }
+    return v;
+}
+
+}  // namespace
 
 using Geometry = WorkspaceGeometry;
 
@@ -144,5 +177,16 @@ bool WorkspaceModel::keyPress(int key)
     case Qt::Key_Right: m_left += KeyStep; return true;
     case Qt::Key_Down: m_top += KeyStep; return true;
     default: return false;
+    }
+}
+
+void WorkspaceModel::keyPresses(int key, qint64 times)
+{
+    switch (key) {
+    case Qt::Key_Left: m_left = pressed(m_left, -KeyStep, times); break;
+    case Qt::Key_Up: m_top = pressed(m_top, -KeyStep, times); break;
+    case Qt::Key_Right: m_left = pressed(m_left, KeyStep, times); break;
+    case Qt::Key_Down: m_top = pressed(m_top, KeyStep, times); break;
+    default: break;
     }
 }

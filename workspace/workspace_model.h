@@ -91,6 +91,10 @@ public:
 
     // Arrow keys move the picture in every state; true when the key was one.
     bool keyPress(int key);
+    // The key pressed this many times, with the same result as so many
+    // single presses; but once a press moves the picture no further, nor
+    // would the rest, so the work stops growing with the count.
+    void keyPresses(int key, qint64 times);
 
 private:
     void zoomBy(float stepSign);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -249,6 +250,51 @@ TEST(WorkspaceModel, ArrowKeysMoveFiftyTwipsInEveryState)
     WorkspaceModel model;
     EXPECT_FALSE(model.keyPress(Qt::Key_A));
     EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
+}
+
+// Many presses at once land exactly where as many single presses do: where
+// the spacing of floats changes, across zero, through a tie every other
+// press would break the other way, and at the point where a press no longer
+// moves the picture.
+TEST(WorkspaceModel, ManyArrowPressesEqualAsManySinglePresses)
+{
+    struct Case {
+        float dragX;  // moves the picture there first
+        int key;
+        qint64 times;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Right, 0},
+        {0, Qt::Key_Left, 1},
+        {0, Qt::Key_Up, 3},
+        {0, Qt::Key_Down, 12345},
+        {-70000.3f, Qt::Key_Right, 4000},  // through zero
+        {33554000, Qt::Key_Right, 300},  // into floats 4 apart: 50 is a tie there
+        {-33554400, Qt::Key_Left, 20},  // the same below zero
+        {33554432, Qt::Key_Left, 500},  // down through the spacing's change
+        {-33000000, Qt::Key_Right, 1000000},
+        {40000000, Qt::Key_Right, 21000000},  // reaches the point where presses stop moving it
+    };
+    for (const Case &c : cases) {
+        WorkspaceModel single;
+        single.open({300, 225});
+        single.mousePress(Qt::LeftButton, {0, 0});
+        single.mouseMove({c.dragX, c.dragX});
+        single.mouseRelease(Qt::LeftButton);
+        WorkspaceModel many = single;
+        for (qint64 i = 0; i < c.times; ++i)
+            single.keyPress(c.key);
+        many.keyPresses(c.key, c.times);
+        EXPECT_EQ(many.left(), single.left()) << c.dragX << " key " << c.key << " x " << c.times;
+        EXPECT_EQ(many.top(), single.top()) << c.dragX << " key " << c.key << " x " << c.times;
+    }
+    // Past that point the count no longer matters.
+    WorkspaceModel far;
+    far.keyPresses(Qt::Key_Right, std::numeric_limits<int>::max());
+    const float stopped = far.left();
+    EXPECT_EQ(stopped + WorkspaceModel::KeyStep, stopped);
+    far.keyPress(Qt::Key_Right);
+    EXPECT_EQ(far.left(), stopped);
 }
 
 TEST(WorkspaceModel, MoveToolTurnsMoveModeOnOnce)
