@@ -2,6 +2,7 @@
 
 #include "workspace/bmp_decoder.h"
 #include "workspace/exif_orientation.h"
+#include "workspace/gif_decoder.h"
 #include "workspace/jpeg_decoder.h"
 #include "workspace/picture_file.h"
 #include "workspace/picture_format.h"
@@ -75,6 +76,8 @@ PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &
 
     if (format == PictureFormat::Bmp)
         return fromDecoder(BmpDecoder::decode(bytes, LimitBytes), name);
+    if (format == PictureFormat::Gif)
+        return fromDecoder(GifDecoder::decode(bytes, LimitBytes), name);
 
     QImageReader::setAllocationLimit(AllocationLimitMb);
     QBuffer buffer;

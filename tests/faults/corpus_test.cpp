@@ -51,7 +51,7 @@ const CorpusCase Cases[] = {
     {"exif_rotated.jpg", Expect::Opens, {24, 40}, Colours::TurnedQuarter},
     // A decoder may fill in what a cut file lacks; then the size must hold.
     {"truncated.jpg", Expect::OpensOrRefused, {64, 48}, Colours::None},
-    {"truncated.gif", Expect::OpensOrRefused, {64, 48}, Colours::None},
+    {"truncated.gif", Expect::Refused, {}, Colours::None},
     {"truncated.bmp", Expect::Refused, {}, Colours::None},
     {"empty.jpg", Expect::Refused, {}, Colours::None},
     {"random.jpg", Expect::Refused, {}, Colours::None},

@@ -111,7 +111,7 @@ TEST_F(PictureLoaderTest, ReadsEachKindByContentWithoutConverting)
         {save("grey.JPEG", filled(QImage::Format_Grayscale8, Qt::gray), "JPEG"), {30, 20}, QImage::Format_Grayscale8},
         {write("c.gif", QByteArray(reinterpret_cast<const char *>(TinyGif), sizeof TinyGif)),
          {2, 1},
-         QImage::Format_RGB32},
+         QImage::Format_Indexed8},
         // The name lies; the content decides.
         {save("png.jpg", filled(QImage::Format_ARGB32, Qt::red), "PNG"), {30, 20}, QImage::Format_ARGB32},
         {save("名字 带空格 .bmp ", filled(QImage::Format_RGB32, Qt::red), "BMP"), {30, 20}, QImage::Format_RGB32},

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "workspace/decoded_picture.h"
+
+#include <QByteArray>
+
+// Decodes the first image of a GIF file held in memory with giflib, as a
+// browser shows it: the picture has the logical screen's size. Where the
+// image covers the whole screen it stays 8-bit indexed with its colour table
+// and its transparent entry; where it does not, the picture is ARGB32 and the
+// rest of the screen transparent.
+//
+// A file whose first image is incomplete is damaged; what follows a complete
+// first image (more frames, the trailer) is not read.
+class GifDecoder {
+public:
+    // byteLimit: the largest picture accepted, at four bytes a pixel,
+    // checked from the screen's size before any pixel is decoded.
+    static DecodedPicture decode(const QByteArray &file, qint64 byteLimit);
+};
