@@ -77,6 +77,8 @@ Failure AtomicFile::commit()
 
 Failure AtomicFile::findTarget()
 {
+    if (Failure refused = Failure::ofName(m_path))
+        return refused;
     QByteArray target = QFile::encodeName(m_path);
     for (int links = 0;; ++links) {
         struct stat info {};

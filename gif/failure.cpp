@@ -21,6 +21,11 @@ Failure Failure::fromErrno(int error, const QString &path)
     }
 }
 
+Failure Failure::ofName(const QString &path)
+{
+    return {path.contains(QChar::ReplacementCharacter) ? Kind::NameNotUtf8 : Kind::None, path, 0};
+}
+
 Failure Failure::notRegular(unsigned mode, const QString &path)
 {
     if (S_ISDIR(mode))

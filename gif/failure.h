@@ -35,6 +35,10 @@ struct Failure {
 
     // The kind an errno stands for; SystemError for those without one.
     static Failure fromErrno(int error, const QString &path);
+    // NameNotUtf8 for a name whose bytes were not UTF-8: Qt has put U+FFFD in
+    // their place, and the name would now stand for another file. (A name
+    // that holds U+FFFD itself is refused too; none is known to do so.)
+    static Failure ofName(const QString &path);
     // The kind a file's type (st_mode) gives when only a regular file will do.
     static Failure notRegular(unsigned mode, const QString &path);
 

@@ -1,5 +1,6 @@
 #include "workspace/command_line.h"
 
+#include "gif/failure.h"
 #include "tessaly_config.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,11 @@ CommandLine::Action CommandLine::parse(const QStringList &arguments)
     for (const QString &name : std::as_const(m_valueOptions))
         if (m_parser.values(name).size() > 1) {
             m_error = QStringLiteral("选项 --%1 只能给一次").arg(name);
+            return Action::Invalid;
+        }
+    for (const QString &file : m_parser.positionalArguments())
+        if (Failure::ofName(file)) {
+            m_error = QStringLiteral("文件名不是有效的 UTF-8 文字：%1").arg(file);
             return Action::Invalid;
         }
     return Action::Run;

@@ -63,6 +63,8 @@ PictureFile::Read readToEnd(int fd, qsizetype expected, const QString &path)
 
 PictureFile::Read PictureFile::read(const QString &path)
 {
+    if (Failure refused = Failure::ofName(path))
+        return {{}, refused};
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
     // The type first: opening a device can have effects of its own.

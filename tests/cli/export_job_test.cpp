@@ -168,6 +168,21 @@ TEST_F(ExportJobFiles, UnreadableInputFailsWithoutTouchingTheOutput)
     EXPECT_EQ(contents(path("old.gif")), "old bytes");
 }
 
+// Qt reads bytes that are not UTF-8 as U+FFFD: the name would stand for
+// another file, so it is a usage error and nothing is read or written.
+TEST_F(ExportJobFiles, NamesThatAreNotUtf8AreUsageErrors)
+{
+    const QString input = writePicture("photo.bmp", photoLikePicture({50, 40}, 1));
+    const QString badInput = QString::fromLocal8Bit(QFile::encodeName(path("caf")) + "\xe9.bmp");
+    const QString badOutput = QString::fromLocal8Bit(QFile::encodeName(path("caf")) + "\xe9-\xff.gif");
+    for (const QStringList &arguments : {QStringList{badInput, path("face.gif")}, QStringList{input, badOutput}}) {
+        const CommandRun run = execute(arguments);
+        EXPECT_EQ(run.exitCode, ExportJob::UsageError) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("文件名不是有效的 UTF-8 文字"))) << qPrintable(run.err);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"photo.bmp"});
+}
+
 // As root, folder permissions stop nothing; a path under a regular file
 // cannot be created by anyone.
 TEST_F(ExportJobFiles, OutputThatCannotBeWrittenFailsNamingIt)

@@ -5,6 +5,7 @@
 #include "app/save_command.h"
 #include "cli/export_job.h"
 #include "support/scripted_dialogs.h"
+#include "workspace/failure_reason.h"
 #include "workspace/picture_document.h"
 
 #include <QDir>
@@ -149,7 +150,7 @@ protected:
     }
 
     // The one notice of the save says it failed, naming the path and why.
-    void expectFailureNotice(const QString &path) const
+    void expectFailureNotice(const QString &path, Failure::Kind kind) const
     {
         ASSERT_EQ(dialogs.notices().size(), 1u);
         const ScriptedDialogs::Call notice = dialogs.notices()[0];
@@ -157,7 +158,7 @@ protected:
         const QStringList lines = notice.text.split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 2) << qPrintable(notice.text);
         EXPECT_EQ(lines[0], Failed + path);
-        EXPECT_FALSE(lines[1].trimmed().isEmpty()) << "no reason given";
+        EXPECT_EQ(lines[1], FailureReason::text({kind, path, 0}) + QStringLiteral("。"));
     }
 
     void expectWritten(const QString &path) const
@@ -189,7 +190,7 @@ TEST_F(SaveFaults, FullDiskKeepsTheOldFile)
     filler.close();
 
     saveTo(face);
-    expectFailureNotice(face);
+    expectFailureNotice(face, Failure::Kind::DiskFull);
     EXPECT_EQ(contents(face), oldFace);
     EXPECT_EQ(entries(folder), QStringList({"face.gif", "filler"}));
 }
@@ -225,8 +226,7 @@ TEST_F(SaveFaults, FacesLargeAndSmallOnADiskTooFullForThem)
                     opened.open(picture);  // centred at factor 1, as tessaly-export places it
                     dialogs.choose(face);
                     command.run(&owner, opened);
-                    expectFailureNotice(face);
-                    EXPECT_TRUE(dialogs.notices()[0].text.endsWith(QStringLiteral("磁盘已满。")));
+                    expectFailureNotice(face, Failure::Kind::DiskFull);
                 } else {
                     err.clear();
                     EXPECT_EQ(exportTo(input, face, err), ExportJob::NotWritten);
@@ -249,7 +249,7 @@ TEST_F(SaveFaults, ReadOnlyFolderKeepsTheOldFile)
     ASSERT_TRUE(disk.makeReadOnly()) << std::strerror(errno);
 
     saveTo(face);
-    expectFailureNotice(face);
+    expectFailureNotice(face, Failure::Kind::ReadOnlyDisk);
     EXPECT_EQ(contents(face), oldFace);
     EXPECT_EQ(entries(folder), QStringList({"face.gif"}));
 }
@@ -261,7 +261,7 @@ TEST_F(SaveFaults, FolderDeletedAfterTheDialogClosed)
     dialogs.afterChoice = [folder] { QDir(folder).removeRecursively(); };
 
     saveTo(folder + "/face.gif");
-    expectFailureNotice(folder + "/face.gif");
+    expectFailureNotice(folder + "/face.gif", Failure::Kind::FolderMissing);
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(entries(dir.path()).isEmpty());
 }
@@ -273,20 +273,26 @@ TEST_F(SaveFaults, PathThatIsAFolder)
     writeFile(folder + "/inside", oldFace);
 
     saveTo(folder);
-    expectFailureNotice(folder);
+    expectFailureNotice(folder, Failure::Kind::IsFolder);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(entries(folder), QStringList({"inside"}));
     EXPECT_EQ(entries(dir.path()), QStringList({"face.gif"}));
 }
 
-TEST_F(SaveFaults, NameOverTheFileSystemLimit)
+TEST_F(SaveFaults, NamesThatCannotBeWrittenAsGiven)
 {
-    // 256 and 262 bytes: one over the limit, and in three-byte characters.
-    for (const QString &name : {QString(252, QLatin1Char('a')) + ".gif", QString(86, QChar(0x949F)) + ".gif"}) {
+    const std::pair<QString, Failure::Kind> cases[] = {
+        // 256 and 262 bytes: one over the limit, and in three-byte characters.
+        {QString(252, QLatin1Char('a')) + ".gif", Failure::Kind::NameTooLong},
+        {QString(86, QChar(0x949F)) + ".gif", Failure::Kind::NameTooLong},
+        // Bytes that are not UTF-8, as Qt reads them from the system.
+        {QString::fromLocal8Bit("caf\xe9-\xff.gif"), Failure::Kind::NameNotUtf8},
+    };
+    for (const auto &[name, kind] : cases) {
         dialogs.calls.clear();
         const QString path = dir.filePath(name);
         saveTo(path);
-        expectFailureNotice(path);
+        expectFailureNotice(path, kind);
         EXPECT_TRUE(entries(dir.path()).isEmpty()) << name.toUtf8().size() << " bytes";
     }
 }
