@@ -26,19 +26,22 @@ struct ErrorManager {
     jpeg_error_mgr pub;  // first: libjpeg hands back a pointer to it
     std::jmp_buf jump;
     int dataLost;  // warnings that mean part of the picture is missing
+    int endMissing;  // the data ended before the end marker
 };
 
 [[noreturn]] void leave(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1); }
 
 // libjpeg fills what a cut or damaged scan lacks with grey or with the last
 // good data and only warns. Those warnings make the file unreadable; others
-// (extra bytes before a marker, an odd JFIF version) leave it whole.
+// (extra bytes before a marker, an odd JFIF version) leave it whole. The end
+// of the data alone says nothing yet: a scan that still needed bits also
+// warns of the marker it hit.
 void noteMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return;  // trace messages
     switch (info->err->msg_code) {
-    case JWRN_JPEG_EOF:
+    case JWRN_JPEG_EOF: ++reinterpret_cast<ErrorManager *>(info->err)->endMissing; break;
     case JWRN_HIT_MARKER:
     case JWRN_MUST_RESYNC:
     case JWRN_HUFF_BAD_CODE:
@@ -166,6 +169,9 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     using Outcome = JpegDecoder::Outcome;
     if (!readHeader(&info, &errors, bytes))
         return {{}, Outcome::Corrupt};
+    // A progressive file without its end marker cannot be told from one cut
+    // between two scans.
+    const bool multipleScans = jpeg_has_multiple_scans(&info);
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
     if (qint64(width) * height * 4 > byteLimit)
@@ -194,7 +200,7 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
         const ImageMemory::Prefault prefault(image);
         read = readPixels(&info, &errors, &target);
     }
-    if (!read || errors.dataLost > 0)
+    if (!read || errors.dataLost > 0 || (errors.endMissing > 0 && multipleScans))
         return {{}, Outcome::Corrupt};
     return {std::move(image), Outcome::Decoded};
 }

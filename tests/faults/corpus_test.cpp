@@ -22,7 +22,7 @@ namespace {
 
 QString corpusFile(const char *name) { return QStringLiteral(TESSALY_TEST_DATA "/corpus/") + QLatin1String(name); }
 
-enum class Expect { Opens, Refused, OpensOrRefused };
+enum class Expect { Opens, Refused };
 
 // Which colours to look for, in the quadrant scene of the script.
 enum class Colours { None, Quadrants, FirstFrameRed, Green, TurnedQuarter };
@@ -49,8 +49,8 @@ const CorpusCase Cases[] = {
     {"png_named.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"animated.gif", Expect::Opens, {30, 20}, Colours::FirstFrameRed},
     {"exif_rotated.jpg", Expect::Opens, {24, 40}, Colours::TurnedQuarter},
-    // A decoder may fill in what a cut file lacks; then the size must hold.
-    {"truncated.jpg", Expect::OpensOrRefused, {64, 48}, Colours::None},
+    // Cut in half: the pixel data is incomplete.
+    {"truncated.jpg", Expect::Refused, {}, Colours::None},
     {"truncated.gif", Expect::Refused, {}, Colours::None},
     {"truncated.bmp", Expect::Refused, {}, Colours::None},
     {"empty.jpg", Expect::Refused, {}, Colours::None},

@@ -217,6 +217,27 @@ TEST_F(PictureLoaderTest, JpegPixelsAreThoseOfQtsReaderInEveryOrientation)
     }
 }
 
+TEST_F(PictureLoaderTest, AJpegLackingOnlyItsEndMarkerOpensUnlessProgressive)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        QImageWriter writer(path("whole.jpg"), "JPEG");
+        writer.setProgressiveScanWrite(progressive);
+        ASSERT_TRUE(writer.write(busy(64, 48)));
+        QFile whole(path("whole.jpg"));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        ASSERT_TRUE(bytes.endsWith("\xFF\xD9"));
+        const PictureLoadResult cut = PictureLoader::load(write("no-end.jpg", bytes.chopped(2)));
+        if (progressive) {
+            EXPECT_EQ(cut.failure.kind, Failure::Kind::Damaged);
+        } else {
+            ASSERT_TRUE(cut.ok());
+            EXPECT_TRUE(cut.image == PictureLoader::load(path("whole.jpg")).image);
+        }
+    }
+}
+
 TEST_F(PictureLoaderTest, PicturesHaveTheirOwnPixelsWhateverTheName)
 {
     // Qt takes "@2x" in a name for a picture drawn at twice the density.
