@@ -38,12 +38,6 @@ public:
     // dialogs: where every file dialog and notice of the window goes.
     explicit MainWindow(UserDialogs &dialogs, QWidget *parent = nullptr);
 
-    ToolStrip *toolStrip() const { return m_toolStrip; }
-    WorkspaceView *workspace() const { return m_workspace; }
-    const PictureDocument &document() const { return m_document; }
-    const SaveCommand &saveCommand() const { return m_save; }
-    const PictureDialogs &pictureDialogs() const { return m_pictureDialogs; }
-
     // Opens a picture named from outside the dialogs (at start, by a drop)
     // exactly as the open command does with a chosen file; later dialogs
     // start in its folder. False when it could not be read (the user has
@@ -69,6 +63,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    friend class TestAccess;  // the window's parts, for the tests
+
     void buildTitleArea();
     void connectWorkspace();
     void connectSave();

@@ -34,8 +34,6 @@ public:
     // emits closeDue().
     bool deferClose();
 
-    const CircleCrop &crop() const { return m_crop; }
-
 signals:
     void started();
     void finished();
@@ -43,6 +41,8 @@ signals:
     void closeDue();
 
 private:
+    friend class TestAccess;  // the crop buffer, for the tests
+
     PictureDialogs &m_pictureDialogs;
     UserDialogs &m_userDialogs;
     CircleCrop m_crop;

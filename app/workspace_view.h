@@ -18,8 +18,6 @@ class WorkspaceView : public QFrame {
     Q_OBJECT
 
 public:
-    static constexpr int BorderWidth = 2;
-
     explicit WorkspaceView(QWidget *parent = nullptr);
 
     // The document whose picture is painted between the hatch and the frame;

@@ -16,7 +16,7 @@ void placeAtLimits(benchmark::State &state)
     for (auto _ : state) {
         WorkspaceModel model;
         ExportJob::place(model, QSize(8000, 6000), options);
-        benchmark::DoNotOptimize(model.left());
+        benchmark::DoNotOptimize(model.pictureRect());
     }
 }
 

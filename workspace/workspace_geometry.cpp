@@ -2,6 +2,12 @@
 
 #include "workspace/twips.h"
 
+QPoint WorkspaceGeometry::zoomAnchor()
+{
+    return {static_cast<int>(twips::roundHalfEven(RootWidth / 2.0)),
+            static_cast<int>(twips::roundHalfEven(RootHeight / 2.0))};
+}
+
 QSize WorkspaceGeometry::rootPixels() { return {twips::toPixels(RootWidth), twips::toPixels(RootHeight)}; }
 
 QRectF WorkspaceGeometry::circleTwips() { return {CircleLeft, CircleTop, CircleSize, CircleSize}; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -25,6 +26,10 @@ public:
     // Side of the crop square: the crop buffer's 3300-twip box less a
     // 2-pixel border each way. It starts at the circle's corner.
     static constexpr float CropSize = 3240.0f;
+
+    // The point zooms keep in place: half of PRoot's outer size, twips,
+    // rounded half to even (3622, 3210).
+    static QPoint zoomAnchor();
 
     static QSize rootPixels();
     static QRectF circleTwips();

@@ -40,11 +40,7 @@ float pressed(float v, float step, qint64 times)
 
 using Geometry = WorkspaceGeometry;
 
-WorkspaceModel::WorkspaceModel()
-    : m_centerX(static_cast<int>(twips::roundHalfEven(Geometry::RootWidth / 2.0))),
-      m_centerY(static_cast<int>(twips::roundHalfEven(Geometry::RootHeight / 2.0)))
-{
-}
+WorkspaceModel::WorkspaceModel() : m_centerX(Geometry::zoomAnchor().x()), m_centerY(Geometry::zoomAnchor().y()) {}
 
 QRect WorkspaceModel::picturePixelRect() const { return twips::toPixels(pictureRect()); }
 
@@ -63,7 +59,6 @@ void WorkspaceModel::open(QSize naturalSizePx)
     m_picScale = 1;
     m_left = (Geometry::RootWidth - m_width) / 2;
     m_top = (Geometry::RootHeight - m_height) / 2;
-    m_stretch = true;
     m_moveMode = true;
 }
 

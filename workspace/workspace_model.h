@@ -29,24 +29,10 @@ public:
 
     // A picture has been loaded (set by open, never cleared).
     bool picLoaded() const { return m_picLoaded; }
-    // Natural size of the current picture, twips.
-    float picWidth() const { return m_picWidth; }
-    float picHeight() const { return m_picHeight; }
     // Zoom factor: 0 before the first picture, then 1 after each open.
     float picScale() const { return m_picScale; }
-    bool dragging() const { return m_dragging; }
-    // Press point of the drag within the picture, twips from its top-left.
-    float dragX() const { return m_dragX; }
-    float dragY() const { return m_dragY; }
-    // The zoom anchor: half of PRoot's outer size, rounded half to even.
-    int centerX() const { return m_centerX; }
-    int centerY() const { return m_centerY; }
 
     // Ptrue's place and size, twips.
-    float left() const { return m_left; }
-    float top() const { return m_top; }
-    float width() const { return m_width; }
-    float height() const { return m_height; }
     QRectF pictureRect() const { return {m_left, m_top, m_width, m_height}; }
     // The whole-pixel rectangle the picture is drawn into, relative to
     // PRoot's inner top-left corner.
@@ -55,11 +41,8 @@ public:
     // the top-left corner of the drawn picture: what the mouse events take.
     QPointF pictureTwipsAt(QPointF workspacePixel) const;
 
-    // Whether the picture is drawn scaled to its rectangle.
-    bool stretch() const { return m_stretch; }
     // Move mode: the border of the move tool. Off until the first open.
     bool moveMode() const { return m_moveMode; }
-    Pointer pointer() const { return m_pointer; }
 
     // Shows a picture of the given pixel size: natural size, factor 1,
     // centred on the circle, move mode on. Marks the workspace as loaded.
@@ -97,6 +80,8 @@ public:
     void keyPresses(int key, qint64 times);
 
 private:
+    friend class TestAccess;  // the drag and pointer state, for the tests
+
     void zoomBy(float stepSign);
     bool reachesPicture(QPointF workspacePixel) const;
 
@@ -114,7 +99,6 @@ private:
     float m_top = -120;
     float m_width = 2055;
     float m_height = 2055;
-    bool m_stretch = false;
     bool m_moveMode = false;
     Pointer m_pointer = Pointer::Default;
     bool m_pointerHeld = false;  // a press on the picture keeps the pointer

@@ -3,6 +3,7 @@
 #include "app/tool_strip.h"
 #include "app/workspace_view.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_access.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,9 +25,9 @@ using State = std::tuple<bool, QRectF, float, bool, bool>;
 
 State stateOf(MainWindow &window)
 {
-    const WorkspaceModel &m = window.document().model();
+    const WorkspaceModel &m = TestAccess::model(window);
     return {m.picLoaded(), m.pictureRect(), m.picScale(), m.moveMode(),
-            window.toolStrip()->button(WorkspaceCommands::MoveTool)->borderShown()};
+            TestAccess::toolStrip(window)->button(WorkspaceCommands::MoveTool)->borderShown()};
 }
 
 // The ways into the tools that the desktop adds, each checked against the
@@ -50,7 +51,7 @@ protected:
         ScriptedDialogs scripted;
         MainWindow other(scripted);
         scripted.choose(photo);
-        QTest::mouseClick(other.toolStrip()->button(WorkspaceCommands::OpenTool), Qt::LeftButton);
+        QTest::mouseClick(TestAccess::toolStrip(other)->button(WorkspaceCommands::OpenTool), Qt::LeftButton);
         return stateOf(other);
     }
 
@@ -67,9 +68,9 @@ protected:
     void wheel(int angleDelta)
     {
         const QPointF at(100, 100);
-        QWheelEvent event(at, window.workspace()->mapToGlobal(at), {}, {0, angleDelta}, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(window.workspace(), &event);
+        QWheelEvent event(at, TestAccess::workspace(window)->mapToGlobal(at), {}, {0, angleDelta}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(TestAccess::workspace(window), &event);
     }
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
@@ -88,7 +89,7 @@ TEST_F(DesktopConveniencesTest, PictureNamedFromOutsideOpensAsTheDialogDoes)
     EXPECT_TRUE(window.openPicture(photo));
     EXPECT_EQ(stateOf(window), openedByDialog());
     EXPECT_TRUE(dialogs.calls.empty());
-    EXPECT_EQ(window.pictureDialogs().folder(), dir.path());
+    EXPECT_EQ(TestAccess::pictureDialogs(window).folder(), dir.path());
 }
 
 TEST_F(DesktopConveniencesTest, UnreadablePictureFromOutsideIsReportedAndLeavesTheWorkspaceEmpty)
@@ -98,7 +99,7 @@ TEST_F(DesktopConveniencesTest, UnreadablePictureFromOutsideIsReportedAndLeavesT
     ASSERT_EQ(dialogs.notices().size(), 1u);
     EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("提示"));
     EXPECT_EQ(stateOf(window), empty);
-    EXPECT_TRUE(window.document().picture().isNull());
+    EXPECT_TRUE(TestAccess::document(window).picture().isNull());
 }
 
 TEST_F(DesktopConveniencesTest, DroppedFileOpensAsCopyAndOtherDropsAreRefused)
@@ -135,33 +136,33 @@ TEST_F(DesktopConveniencesTest, WheelNotchesZoomByTheToolsSteps)
     wheel(120);
     wheel(-240);
     EXPECT_TRUE(dialogs.calls.empty()) << "no guard for the wheel";
-    EXPECT_FALSE(window.document().model().picLoaded());
+    EXPECT_FALSE(TestAccess::model(window).picLoaded());
 
     ASSERT_TRUE(window.openPicture(photo));
     wheel(120);  // away from the user: in
-    EXPECT_EQ(window.document().model().pictureRect(), zoomedRect({true}));
+    EXPECT_EQ(TestAccess::model(window).pictureRect(), zoomedRect({true}));
     wheel(40);
     wheel(40);
-    EXPECT_EQ(window.document().model().picScale(), 1.25f);
+    EXPECT_EQ(TestAccess::model(window).picScale(), 1.25f);
     wheel(40);  // a notch in thirds
-    EXPECT_EQ(window.document().model().pictureRect(), zoomedRect({true, true}));
+    EXPECT_EQ(TestAccess::model(window).pictureRect(), zoomedRect({true, true}));
     wheel(-360);  // three notches towards the user: out
-    EXPECT_EQ(window.document().model().pictureRect(), zoomedRect({true, true, false, false, false}));
-    EXPECT_EQ(window.document().model().picScale(), 0.75f);
+    EXPECT_EQ(TestAccess::model(window).pictureRect(), zoomedRect({true, true, false, false, false}));
+    EXPECT_EQ(TestAccess::model(window).picScale(), 0.75f);
 }
 
 TEST_F(DesktopConveniencesTest, ShortcutsRunTheirToolsCommands)
 {
     dialogs.choose(photo);
     key(Qt::Key_O);
-    ASSERT_TRUE(window.document().model().picLoaded());
+    ASSERT_TRUE(TestAccess::model(window).picLoaded());
     // Ctrl+= is Ctrl with the plus key unshifted; the platform's key map
     // turns Ctrl+Shift+= into Ctrl++.
     key(Qt::Key_Equal);
     key(Qt::Key_Plus);
     key(Qt::Key_Minus);
-    EXPECT_EQ(window.document().model().pictureRect(), zoomedRect({true, true, false}));
-    EXPECT_EQ(window.document().model().picScale(), 1.25f);
+    EXPECT_EQ(TestAccess::model(window).pictureRect(), zoomedRect({true, true, false}));
+    EXPECT_EQ(TestAccess::model(window).picScale(), 1.25f);
 
     dialogs.cancel();
     key(Qt::Key_S);
@@ -187,14 +188,14 @@ TEST_F(DesktopConveniencesTest, ShortcutBeforeAnyPicturePassesTheGuard)
     EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Call::Kind::Notice);
     EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.calls[1].request.kind, FileDialogRequest::Kind::Open);
-    EXPECT_EQ(window.document().model().picScale(), 0.0f);
+    EXPECT_EQ(TestAccess::model(window).picScale(), 0.0f);
 }
 
 TEST_F(DesktopConveniencesTest, ScreenReadersNameTheWindowAndEveryPictureButton)
 {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), window.windowTitle());
     for (int index : {0, 1, 2, 3, 4, 6}) {
-        ToolButton *tool = window.toolStrip()->button(index);
+        ToolButton *tool = TestAccess::toolStrip(window)->button(index);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(tool)->text(QAccessible::Name), tool->toolTip()) << index;
     }
     for (const char *name : {"Image1", "Image2"}) {

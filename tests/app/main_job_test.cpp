@@ -5,6 +5,7 @@
 #include "bench/photo_generator.h"
 #include "cli/export_job.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_access.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,15 +32,15 @@ protected:
         ASSERT_TRUE(photoLikePicture({640, 480}, 1).save(input));
     }
 
-    void click(int tool) { QTest::mouseClick(window.toolStrip()->button(tool), Qt::LeftButton); }
+    void click(int tool) { QTest::mouseClick(TestAccess::toolStrip(window)->button(tool), Qt::LeftButton); }
 
     // A drag in one movement, positions in the workspace's inner pixels.
     void drag(QPoint from, QPoint to)
     {
-        const QPoint inner = window.workspace()->contentsRect().topLeft();
-        QTest::mousePress(window.workspace(), Qt::LeftButton, {}, from + inner);
-        QTest::mouseMove(window.workspace(), to + inner);
-        QTest::mouseRelease(window.workspace(), Qt::LeftButton, {}, to + inner);
+        const QPoint inner = TestAccess::workspace(window)->contentsRect().topLeft();
+        QTest::mousePress(TestAccess::workspace(window), Qt::LeftButton, {}, from + inner);
+        QTest::mouseMove(TestAccess::workspace(window), to + inner);
+        QTest::mouseRelease(TestAccess::workspace(window), Qt::LeftButton, {}, to + inner);
     }
 
     void key(Qt::Key key) { QTest::keyClick(window.windowHandle(), key); }
@@ -64,7 +65,7 @@ TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
 
     ASSERT_EQ(dialogs.notices().size(), 1u);
     EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("已完成"));
-    EXPECT_EQ(window.document().model().picScale(), 1.5f);
+    EXPECT_EQ(TestAccess::model(window).picScale(), 1.5f);
 
     const QString exported = dir.filePath("export.gif");
     QTextStream out(stdout), err(stderr);
@@ -79,10 +80,10 @@ TEST_F(MainJobTest, ArrowKeysMoveThePictureWhereverTheFocusIsAndOnlyOnce)
 {
     dialogs.choose(input);
     click(WorkspaceCommands::OpenTool);
-    const float left = window.document().model().left();
-    window.toolStrip()->button(WorkspaceCommands::ZoomInTool)->setFocus();
+    const float left = TestAccess::model(window).pictureRect().left();
+    TestAccess::toolStrip(window)->button(WorkspaceCommands::ZoomInTool)->setFocus();
     key(Qt::Key_Right);
-    EXPECT_EQ(window.document().model().left(), left + 50);
+    EXPECT_EQ(TestAccess::model(window).pictureRect().left(), left + 50);
 }
 
 TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
@@ -91,15 +92,15 @@ TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
     click(WorkspaceCommands::OpenTool);
     // At factor 1 the 640 x 480 picture overhangs the workspace, so (2, 2)
     // lies on it; at factor 0.5 it no longer does.
-    const QRectF before = window.document().model().pictureRect();
+    const QRectF before = TestAccess::model(window).pictureRect();
     drag({2, 2}, {100, 100});
-    EXPECT_NE(window.document().model().pictureRect(), before);
+    EXPECT_NE(TestAccess::model(window).pictureRect(), before);
 
     click(WorkspaceCommands::ZoomOutTool);
     click(WorkspaceCommands::ZoomOutTool);
-    const QRectF small = window.document().model().pictureRect();
+    const QRectF small = TestAccess::model(window).pictureRect();
     drag({2, 2}, {100, 100});
-    EXPECT_EQ(window.document().model().pictureRect(), small);
+    EXPECT_EQ(TestAccess::model(window).pictureRect(), small);
 }
 
 // Window events run between the encoder's rows, so a close can arrive mid-save: the
@@ -109,7 +110,7 @@ TEST_F(MainJobTest, ACloseDuringASaveWaitsForTheFile)
 {
     dialogs.choose(input).choose(dir.filePath("face.gif"));
     click(WorkspaceCommands::OpenTool);
-    QObject::connect(&window.saveCommand(), &SaveCommand::started, &window, [this] {
+    QObject::connect(&TestAccess::saveCommand(window), &SaveCommand::started, &window, [this] {
         QTest::mouseClick(window.findChild<QWidget *>("Image2"), Qt::LeftButton);
         EXPECT_TRUE(window.isVisible());
     });
@@ -136,14 +137,14 @@ TEST_F(MainJobTest, AShortcutEndsADragInProgress)
 {
     dialogs.choose(input).cancel();
     click(WorkspaceCommands::OpenTool);
-    const QPoint inner = window.workspace()->contentsRect().topLeft();
-    QTest::mousePress(window.workspace(), Qt::LeftButton, {}, QPoint(240, 210) + inner);
+    const QPoint inner = TestAccess::workspace(window)->contentsRect().topLeft();
+    QTest::mousePress(TestAccess::workspace(window), Qt::LeftButton, {}, QPoint(240, 210) + inner);
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(dialogs.files().size(), 2u);  // the open dialog came, and was cancelled
-    const QRectF before = window.document().model().pictureRect();
-    QTest::mouseMove(window.workspace(), QPoint(200, 200) + inner);
-    EXPECT_EQ(window.document().model().pictureRect(), before);
-    EXPECT_FALSE(window.document().model().dragging());
+    const QRectF before = TestAccess::model(window).pictureRect();
+    QTest::mouseMove(TestAccess::workspace(window), QPoint(200, 200) + inner);
+    EXPECT_EQ(TestAccess::model(window).pictureRect(), before);
+    EXPECT_FALSE(TestAccess::dragging(TestAccess::model(window)));
 }
 
 }  // namespace

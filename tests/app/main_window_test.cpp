@@ -3,6 +3,7 @@
 #include "app/tool_strip.h"
 #include "app/window_skin.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_access.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,7 +29,7 @@ protected:
         return widget;
     }
 
-    ToolButton *tool(int index) const { return window.toolStrip()->button(index); }
+    ToolButton *tool(int index) const { return TestAccess::toolStrip(window)->button(index); }
 
     ScriptedDialogs dialogs;
     MainWindow window{dialogs};
@@ -53,7 +54,7 @@ TEST_F(MainWindowTest, ElementsLieAtTheirPixelRects)
     };
     for (const auto &[name, rect] : cases)
         EXPECT_EQ(element(name)->geometry(), rect) << name;
-    EXPECT_EQ(window.toolStrip()->button(5), nullptr);
+    EXPECT_EQ(TestAccess::toolStrip(window)->button(5), nullptr);
 
     auto *title = static_cast<QLabel *>(element("Label1"));
     EXPECT_EQ(title->pos(), QPoint(37, 7));
@@ -108,16 +109,16 @@ TEST_F(MainWindowTest, MoveToolBorderShowsTheModeOnly)
     EXPECT_FALSE(move->borderShown());
     QTest::mouseRelease(move, Qt::LeftButton);
 
-    window.toolStrip()->setMoveMode(true);
+    TestAccess::toolStrip(window)->setMoveMode(true);
     QTest::mouseClick(move, Qt::RightButton);
     EXPECT_TRUE(move->borderShown());
-    window.toolStrip()->setMoveMode(false);
+    TestAccess::toolStrip(window)->setMoveMode(false);
     EXPECT_FALSE(move->borderShown());
 }
 
 TEST_F(MainWindowTest, OnlyALeftPressAndReleaseOnTheButtonClicks)
 {
-    QSignalSpy clicks(window.toolStrip(), &ToolStrip::toolClicked);
+    QSignalSpy clicks(TestAccess::toolStrip(window), &ToolStrip::toolClicked);
     dialogs.cancel();  // the one click meets the guard: no picture yet
     const struct {
         Qt::MouseButton button;

@@ -2,6 +2,7 @@
 
 #include "app/picture_dialogs.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_access.h"
 #include "workspace/picture_document.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ TEST_F(SaveCommandTest, CancelCropsWritesAndShowsNothing)
     EXPECT_EQ(started, 0);
     EXPECT_TRUE(dialogs.notices().empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
-    EXPECT_EQ(command.crop().result().pixel(108, 108), 0u);
+    EXPECT_EQ(TestAccess::crop(command).result().pixel(108, 108), 0u);
 }
 
 // Black is the transparent colour, yet a black photo stays opaque inside the
@@ -79,7 +80,7 @@ TEST_F(SaveCommandTest, WritesTheCircleAndSaysSo)
 
     const QImage face(path("face.gif"));
     ASSERT_EQ(face.size(), QSize(216, 216));
-    const QImage &circle = command.crop().result();
+    const QImage &circle = TestAccess::crop(command).result();
     for (int y = 0; y < 216; ++y)
         for (int x = 0; x < 216; ++x) {
             const QRgb expected = qAlpha(circle.pixel(x, y)) == 255 ? qRgb(0, 0, 0) : 0u;

@@ -23,8 +23,7 @@ const QRectF StartRect(-1920, -120, 2055, 2055);
 // Everything about the workspace a command could change.
 auto state(const WorkspaceModel &m)
 {
-    return std::make_tuple(m.picLoaded(), m.picWidth(), m.picHeight(), m.picScale(), m.pictureRect(), m.moveMode(),
-                           m.stretch());
+    return std::make_tuple(m.picLoaded(), m.picScale(), m.pictureRect(), m.moveMode());
 }
 
 class WorkspaceCommandsTest : public testing::Test {

@@ -108,8 +108,7 @@ long peakResidentMb()
 // Everything about the workspace an open could change.
 auto state(const WorkspaceModel &m, const QImage &picture)
 {
-    return std::make_tuple(m.picLoaded(), m.picWidth(), m.picHeight(), m.picScale(), m.pictureRect(), m.moveMode(),
-                           picture.cacheKey());
+    return std::make_tuple(m.picLoaded(), m.picScale(), m.pictureRect(), m.moveMode(), picture.cacheKey());
 }
 
 class Corpus : public testing::Test {
@@ -173,9 +172,9 @@ TEST_F(Corpus, EachFileOpensCorrectlyOrLeavesThePictureBefore)
         }
         const QImage &picture = document.picture();
         EXPECT_EQ(picture.size(), c.size) << c.file;
-        EXPECT_EQ(model.picWidth(), c.size.width() * 15.0f) << c.file;
-        EXPECT_EQ(model.picHeight(), c.size.height() * 15.0f) << c.file;
         EXPECT_EQ(model.picScale(), 1.0f) << c.file;
+        EXPECT_EQ(model.pictureRect().width(), c.size.width() * 15.0f) << c.file;
+        EXPECT_EQ(model.pictureRect().height(), c.size.height() * 15.0f) << c.file;
         expectColours(picture, c.colours, c.file);
     }
     // The two 65535 x 65535 headers are refused before anything that large

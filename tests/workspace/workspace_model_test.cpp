@@ -1,3 +1,4 @@
+#include "support/test_access.h"
 #include "workspace/workspace_model.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,11 @@ void expectPlace(const WorkspaceModel &model, const Place &want)
 {
     // Exact float comparisons: the values are the single-precision results.
     EXPECT_EQ(model.picScale(), want.scale);
-    EXPECT_EQ(model.left(), want.left);
-    EXPECT_EQ(model.top(), want.top);
-    EXPECT_EQ(model.width(), want.width);
-    EXPECT_EQ(model.height(), want.height);
+    const QRectF place = model.pictureRect();
+    EXPECT_EQ(place.left(), want.left);
+    EXPECT_EQ(place.top(), want.top);
+    EXPECT_EQ(place.width(), want.width);
+    EXPECT_EQ(place.height(), want.height);
 }
 
 WorkspaceModel opened(QSize px = {300, 225})
@@ -30,17 +32,14 @@ WorkspaceModel opened(QSize px = {300, 225})
     return model;
 }
 
-TEST(WorkspaceModel, StartsEmptyWithTheAnchorRoundedToEven)
+TEST(WorkspaceModel, StartsEmpty)
 {
     const WorkspaceModel model;
     EXPECT_FALSE(model.picLoaded());
-    EXPECT_EQ(model.centerX(), 3622);
-    EXPECT_EQ(model.centerY(), 3210);
     EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
     EXPECT_EQ(model.picScale(), 0.0f);
     EXPECT_FALSE(model.moveMode());
-    EXPECT_FALSE(model.stretch());
-    EXPECT_EQ(model.pointer(), Pointer::Default);
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::Default);
 }
 
 TEST(WorkspaceModel, ZoomStepsOfA300By225Picture)
@@ -82,7 +81,7 @@ TEST(WorkspaceModel, ZoomInStopsAtFactor64)
         ++steps;
     EXPECT_EQ(steps, 252);  // 1 -> 64 in quarter steps
     EXPECT_EQ(model.picScale(), 64.0f);
-    EXPECT_EQ(model.width(), 4500.0f * 64);
+    EXPECT_EQ(model.pictureRect().width(), 4500.0f * 64);
     const QRectF before = model.pictureRect();
     EXPECT_FALSE(model.zoomIn());
     EXPECT_EQ(model.pictureRect(), before);
@@ -105,10 +104,7 @@ TEST(WorkspaceModel, OpenAgainAfterZoomCentresAtNaturalSize)
     model.keyPress(Qt::Key_Left);
     model.open({101, 33});
     expectPlace(model, {1, 2865, 2962.5f, 1515, 495});
-    EXPECT_EQ(model.picWidth(), 1515.0f);
-    EXPECT_EQ(model.picHeight(), 495.0f);
     EXPECT_TRUE(model.picLoaded());
-    EXPECT_TRUE(model.stretch());
     EXPECT_TRUE(model.moveMode());
 }
 
@@ -125,20 +121,18 @@ TEST(WorkspaceModel, LeftDragMovesThePressPointWithThePointer)
 {
     WorkspaceModel model = opened();
     model.mousePress(Qt::LeftButton, {300, 450});
-    EXPECT_TRUE(model.dragging());
-    EXPECT_EQ(model.dragX(), 300.0f);
-    EXPECT_EQ(model.dragY(), 450.0f);
+    EXPECT_TRUE(TestAccess::dragging(model));
     EXPECT_TRUE(model.mouseMove({330, 420}));
-    EXPECT_EQ(model.left(), 1402.5f);
-    EXPECT_EQ(model.top(), 1492.5f);
+    EXPECT_EQ(model.pictureRect().left(), 1402.5f);
+    EXPECT_EQ(model.pictureRect().top(), 1492.5f);
     // The press point is now under the pointer again: no further move.
     EXPECT_FALSE(model.mouseMove({300, 450}));
     // Far outside the workspace: nothing limits the place.
     model.mouseMove({-100000, 100000});
-    EXPECT_EQ(model.left(), 1402.5f - 100300);
-    EXPECT_EQ(model.top(), 1492.5f + 99550);
+    EXPECT_EQ(model.pictureRect().left(), 1402.5f - 100300);
+    EXPECT_EQ(model.pictureRect().top(), 1492.5f + 99550);
     model.mouseRelease(Qt::LeftButton);
-    EXPECT_FALSE(model.dragging());
+    EXPECT_FALSE(TestAccess::dragging(model));
     EXPECT_FALSE(model.mouseMove({0, 0}));
 }
 
@@ -146,13 +140,13 @@ TEST(WorkspaceModel, OnlyTheLeftButtonStartsAndEndsADrag)
 {
     WorkspaceModel model = opened();
     model.mousePress(Qt::RightButton, {10, 10});
-    EXPECT_FALSE(model.dragging());
+    EXPECT_FALSE(TestAccess::dragging(model));
     EXPECT_FALSE(model.mouseMove({40, 40}));
 
     model.mousePress(Qt::LeftButton, {10, 10});
     model.mouseRelease(Qt::RightButton);
     model.mouseRelease(Qt::MiddleButton);
-    EXPECT_TRUE(model.dragging());
+    EXPECT_TRUE(TestAccess::dragging(model));
     EXPECT_TRUE(model.mouseMove({40, 40}));
 }
 
@@ -160,32 +154,32 @@ TEST(WorkspaceModel, NoDragWithoutMoveMode)
 {
     WorkspaceModel model;
     model.mousePress(Qt::LeftButton, {10, 10});
-    EXPECT_FALSE(model.dragging());
+    EXPECT_FALSE(TestAccess::dragging(model));
     EXPECT_FALSE(model.mouseMove({40, 40}));
-    EXPECT_EQ(model.pointer(), Pointer::Default);
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::Default);
 }
 
 TEST(WorkspaceModel, PointerFollowsModePressAndTheNextMove)
 {
     WorkspaceModel model;
     model.mouseMove({1, 1});
-    EXPECT_EQ(model.pointer(), Pointer::Default);
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::Default);
 
     model.open({300, 225});
-    EXPECT_EQ(model.pointer(), Pointer::Default);  // changes on the next move
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::Default);  // changes on the next move
     model.mouseMove({1, 1});
-    EXPECT_EQ(model.pointer(), Pointer::OpenHand);
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::OpenHand);
 
     model.mousePress(Qt::RightButton, {1, 1});
-    EXPECT_EQ(model.pointer(), Pointer::OpenHand);
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::OpenHand);
     model.mousePress(Qt::LeftButton, {1, 1});
-    EXPECT_EQ(model.pointer(), Pointer::GrabbingHand);
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::GrabbingHand);
     model.mouseMove({5, 5});
-    EXPECT_EQ(model.pointer(), Pointer::GrabbingHand);
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::GrabbingHand);
     model.mouseRelease(Qt::LeftButton);
-    EXPECT_EQ(model.pointer(), Pointer::GrabbingHand);
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::GrabbingHand);
     model.mouseMove({5, 5});
-    EXPECT_EQ(model.pointer(), Pointer::OpenHand);
+    EXPECT_EQ(TestAccess::pointer(model), Pointer::OpenHand);
 }
 
 // The 300 x 225 picture is drawn at pixels (92, 102) to (391, 326).
@@ -195,7 +189,7 @@ TEST(WorkspaceModel, WorkspaceEventsReachThePictureOnlyWhereItLies)
     ASSERT_EQ(model.picturePixelRect(), QRect(92, 102, 300, 225));
 
     model.workspacePress(Qt::LeftButton, {91, 200});
-    EXPECT_FALSE(model.dragging());
+    EXPECT_FALSE(TestAccess::dragging(model));
     EXPECT_FALSE(model.workspaceMove({50, 200}));
     EXPECT_EQ(model.pointerAt({50, 200}), Pointer::Default);
 
@@ -213,7 +207,7 @@ TEST(WorkspaceModel, APressOnThePictureKeepsThePointerUntilTheLastButtonIsUp)
     EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::GrabbingHand);
 
     model.workspaceRelease(Qt::LeftButton, Qt::RightButton);
-    EXPECT_FALSE(model.dragging());
+    EXPECT_FALSE(TestAccess::dragging(model));
     model.workspaceMove({-50, -50});  // still held by the right button
     EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::OpenHand);
 
@@ -243,7 +237,7 @@ TEST(WorkspaceModel, ArrowKeysMoveFiftyTwipsInEveryState)
                 const QRectF before = model.pictureRect();
                 EXPECT_TRUE(model.keyPress(c.key));
                 EXPECT_EQ(model.pictureRect(), before.translated(c.dx, c.dy));
-                EXPECT_EQ(model.dragging(), dragging);
+                EXPECT_EQ(TestAccess::dragging(model), dragging);
             }
         }
     }
@@ -285,16 +279,18 @@ TEST(WorkspaceModel, ManyArrowPressesEqualAsManySinglePresses)
         for (qint64 i = 0; i < c.times; ++i)
             single.keyPress(c.key);
         many.keyPresses(c.key, c.times);
-        EXPECT_EQ(many.left(), single.left()) << c.dragX << " key " << c.key << " x " << c.times;
-        EXPECT_EQ(many.top(), single.top()) << c.dragX << " key " << c.key << " x " << c.times;
+        EXPECT_EQ(many.pictureRect().left(), single.pictureRect().left())
+            << c.dragX << " key " << c.key << " x " << c.times;
+        EXPECT_EQ(many.pictureRect().top(), single.pictureRect().top())
+            << c.dragX << " key " << c.key << " x " << c.times;
     }
     // Past that point the count no longer matters.
     WorkspaceModel far;
     far.keyPresses(Qt::Key_Right, std::numeric_limits<int>::max());
-    const float stopped = far.left();
+    const float stopped = far.pictureRect().left();
     EXPECT_EQ(stopped + WorkspaceModel::KeyStep, stopped);
     far.keyPress(Qt::Key_Right);
-    EXPECT_EQ(far.left(), stopped);
+    EXPECT_EQ(far.pictureRect().left(), stopped);
 }
 
 TEST(WorkspaceModel, MoveToolTurnsMoveModeOnOnce)
