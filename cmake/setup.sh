@@ -15,8 +15,9 @@ tessaly_test_packages=(
   clang libclang-rt-14-dev
   # The end-to-end test: an X server, a window manager, input and screenshots.
   xvfb xauth xdotool openbox imagemagick
-  # The install tests: the desktop entry's and metainfo's validators, the .deb's dependencies.
-  desktop-file-utils appstream dpkg-dev
+  # The install tests: the desktop entry's and metainfo's validators, the .deb's dependencies,
+  # the package's checker, the manual pages' formatter, bash completion.
+  desktop-file-utils appstream dpkg-dev lintian man-db bash-completion
 )
 
 tessaly_install_missing() {

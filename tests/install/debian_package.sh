@@ -1,11 +1,13 @@
 #!/bin/bash
-# debian_package.sh BUILD_DIR VERSION: makes the .deb and checks its version,
-# its computed dependencies and its contents.
+# debian_package.sh BUILD_DIR VERSION PHOTO: makes the .deb and checks its
+# version, its dependencies, its contents and what lintian says of it, then
+# unpacks it into a throwaway root and runs the programs found there.
 set -euo pipefail
-build=$1 version=$2
-for tool in dpkg-deb dpkg-shlibdeps; do
+build=$1 version=$2 photo=$3
+here=$(dirname "$0")
+for tool in dpkg-deb dpkg-shlibdeps lintian; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (Debian: dpkg-dev)"
+    echo "SKIPPED: $tool is not installed (Debian: dpkg-dev, lintian)"
     exit 77
   fi
 done
@@ -25,9 +27,29 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6; do
   [[ ", $depends" == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
+# What no binary links: the font, Qt's Chinese texts, its format plugins.
+for package in "fonts-wqy-microhei | fonts-noto-cjk" qt6-translations-l10n qt6-image-formats-plugins; do
+  [[ ", $depends," == *", $package,"* ]] || fail "Depends lacks $package: $depends"
+done
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/tessaly ./usr/bin/tessaly-export ./usr/share/applications/ ./usr/share/metainfo/; do
+for path in ./usr/bin/tessaly ./usr/bin/tessaly-export ./usr/share/applications/ ./usr/share/metainfo/ \
+            ./usr/share/doc/tessaly/copyright ./usr/share/doc/tessaly/changelog.gz; do
   grep -qF " $path" <<<"$contents" || fail "the package lacks $path"
 done
-echo "$(basename "$deb"): Depends: $depends"
+
+# No error, warning or pedantic remark; information is shown, not judged.
+lintian --pedantic --display-info --fail-on error,warning,pedantic "$deb" || fail "lintian"
+
+# The programs as installed, with no display: both answer, and behave on the
+# command line as the table says.
+root=$out/root
+dpkg -x "$deb" "$root"
+for program in tessaly tessaly-export; do
+  answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --version) ||
+    fail "the installed $program --version failed"
+  [ "$answer" = "$program $version" ] || fail "the installed $program says '$answer'"
+done
+"$here/command_lines.sh" "$root/usr/bin/tessaly" "$root/usr/bin/tessaly-export" "$version" "$photo" ||
+  fail "the installed programs' command lines"
+echo "$(basename "$deb"): Depends: $depends; Recommends: $(dpkg-deb -f "$deb" Recommends)"

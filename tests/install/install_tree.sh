@@ -25,11 +25,19 @@ expected=$(sort <<EOT
 bin/tessaly
 bin/tessaly-export
 $share/applications/$id.desktop
+$share/bash-completion/completions/tessaly
+$share/bash-completion/completions/tessaly-export
+$share/doc/tessaly/changelog.gz
+$share/doc/tessaly/copyright
 $share/icons/hicolor/128x128/apps/$id.png
 $share/icons/hicolor/256x256/apps/$id.png
 $share/icons/hicolor/48x48/apps/$id.png
 $share/icons/hicolor/64x64/apps/$id.png
 $share/icons/hicolor/scalable/apps/$id.svg
+$share/man/man1/tessaly-export.1.gz
+$share/man/man1/tessaly.1.gz
+$share/man/zh_CN/man1/tessaly-export.1.gz
+$share/man/zh_CN/man1/tessaly.1.gz
 $share/metainfo/$id.metainfo.xml
 EOT
 )
@@ -63,6 +71,46 @@ grep -qF "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+
+# Each manual page reads without a warning from the formatter.
+for page in "$prefix"/$share/man/man1/*.1.gz "$prefix"/$share/man/zh_CN/man1/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+
+# Completion offers the options each program's help lists, nothing after an
+# option that takes a number, any file for the picture, then a GIF.
+completions=$prefix/$share/bash-completion/completions
+files=$(mktemp -d -p "$prefix")
+touch "$files/photo.jpg" "$files/face.gif"
+complete_words() {
+  (
+    PATH=$prefix/bin:$PATH
+    script=$completions/$1
+    cd "$files"
+    set +u  # bash-completion reads variables it may not have
+    # shellcheck disable=SC1091
+    source /usr/share/bash-completion/bash_completion
+    source "$script"
+    COMP_WORDS=("${@:2}") COMP_CWORD=$(($# - 2)) COMP_LINE="${*:2}" COMP_POINT=${#COMP_LINE}
+    "_${1//-/_}" "$2" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' '
+  )
+}
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  for check in "tessaly|-|--help --version" \
+               "tessaly| |face.gif photo.jpg" \
+               "tessaly-export|--|--help --move --nudge --version --zoom" \
+               "tessaly-export|--zoom |" \
+               "tessaly-export|--zoom 2 |face.gif photo.jpg" \
+               "tessaly-export|--zoom 2 photo.jpg |face.gif"; do
+    IFS='|' read -r program line expected <<<"$check"
+    read -ra words <<<"$line"
+    [[ $line == *" " ]] && words+=("")
+    actual=$(complete_words "$program" "$program" "${words[@]}")
+    [ "$actual" = "$expected" ] || fail "completing '$program $line' gave '$actual', not '$expected'"
+  done
+fi
 
 # The installed tool, not the build's: it must find everything it needs on
 # the system. Still running after two seconds means it got past start-up.
