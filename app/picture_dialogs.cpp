@@ -2,13 +2,15 @@
 
 #include "app/dialog_folder.h"
 #include "app/user_dialogs.h"
+#include "workspace/picture_format.h"
 
 #include <QFileInfo>
 
 // The filters show their description alone (the dialog hides the last
 // parenthesised group, the patterns). A filter with semicolons would match
-// nothing, so the patterns are spaced; ".jpeg" joins them because cameras
-// and phones write it, and the dialog matches in any letter case.
+// nothing, so the patterns are spaced. The open filter matches every format
+// the tool reads, not only the three its description names, and the dialog
+// matches in any letter case.
 PictureDialogs::PictureDialogs(UserDialogs &dialogs, QWidget *owner)
     : m_dialogs(dialogs), m_owner(owner), m_folder(DialogFolder::initial())
 {
@@ -19,7 +21,8 @@ bool PictureDialogs::openPic(QString &sFileName)
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.title = QStringLiteral("载入图片文件");
-    request.nameFilter = QStringLiteral("主流图片文件(*.bmp;*.jpg;*.gif) (*.bmp *.jpg *.gif *.jpeg)");
+    request.nameFilter = QStringLiteral("主流图片文件(*.bmp;*.jpg;*.gif) (*.%1)")
+                             .arg(PictureFormats::extensions().join(QStringLiteral(" *.")));
     return choose(request, sFileName);
 }
 

@@ -9,18 +9,20 @@ struct FormatEntry {
     PictureFormat format;
     const char *qtReader;
     std::initializer_list<const char *> extensions;
+    std::initializer_list<const char *> mimeTypes;
 };
 
-// One row a format: a new format is added here and in sniff().
+// One row a format: a new format is added here and in sniff(). The open
+// dialog's patterns and the desktop entry's MimeType list come from here.
 const std::array<FormatEntry, 8> Formats = {{
-    {PictureFormat::Bmp, "bmp", {"bmp", "dib"}},
-    {PictureFormat::Jpeg, "", {"jpg", "jpeg", "jpe", "jfif"}},
-    {PictureFormat::Gif, "gif", {"gif"}},
-    {PictureFormat::Png, "png", {"png"}},
-    {PictureFormat::WebP, "webp", {"webp"}},
-    {PictureFormat::Tiff, "tiff", {"tif", "tiff"}},
-    {PictureFormat::Heif, "heif", {"heic", "heif"}},
-    {PictureFormat::Avif, "avif", {"avif"}},
+    {PictureFormat::Bmp, "", {"bmp", "dib"}, {"image/bmp"}},
+    {PictureFormat::Jpeg, "", {"jpg", "jpeg", "jpe", "jfif"}, {"image/jpeg"}},
+    {PictureFormat::Gif, "", {"gif"}, {"image/gif"}},
+    {PictureFormat::Png, "png", {"png"}, {"image/png"}},
+    {PictureFormat::WebP, "webp", {"webp"}, {"image/webp"}},
+    {PictureFormat::Tiff, "tiff", {"tif", "tiff"}, {"image/tiff"}},
+    {PictureFormat::Heif, "heif", {"heic", "heif"}, {"image/heif", "image/heic"}},
+    {PictureFormat::Avif, "avif", {"avif"}, {"image/avif"}},
 }};
 
 bool startsWith(QByteArrayView head, QByteArrayView signature) { return head.startsWith(signature); }
@@ -83,5 +85,14 @@ QStringList PictureFormats::extensions()
     for (const FormatEntry &entry : Formats)
         for (const char *extension : entry.extensions)
             all << QLatin1String(extension);
+    return all;
+}
+
+QStringList PictureFormats::mimeTypes()
+{
+    QStringList all;
+    for (const FormatEntry &entry : Formats)
+        for (const char *type : entry.mimeTypes)
+            all << QLatin1String(type);
     return all;
 }

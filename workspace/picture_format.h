@@ -20,4 +20,6 @@ public:
     // Every file name extension of the formats read, lower case, without the
     // dot, in the order of the formats.
     static QStringList extensions();
+    // Their media types, as a desktop entry lists them.
+    static QStringList mimeTypes();
 };

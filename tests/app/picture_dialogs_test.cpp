@@ -21,7 +21,9 @@ struct Dialog {
 
 const Dialog Dialogs[] = {
     {"open", &PictureDialogs::openPic, Kind::Open, "载入图片文件",
-     "主流图片文件(*.bmp;*.jpg;*.gif) (*.bmp *.jpg *.gif *.jpeg)", ""},
+     "主流图片文件(*.bmp;*.jpg;*.gif) (*.bmp *.dib *.jpg *.jpeg *.jpe *.jfif *.gif *.png *.webp *.tif *.tiff *.heic "
+     "*.heif *.avif)",
+     ""},
     {"save", &PictureDialogs::savePic, Kind::Save, "保存为 Quorvane-时钟背景图片格式", "时钟背景图片(*.gif) (*.gif)",
      "gif"},
 };

@@ -61,7 +61,7 @@ done
 
 entry=$prefix/$share/applications/$id.desktop
 for line in "Name=Tessaly" "Icon=$id" "Exec=tessaly %f" "Categories=Graphics;RasterGraphics;" \
-            "MimeType=image/bmp;image/jpeg;image/gif;"; do
+            "MimeType=image/bmp;image/jpeg;image/gif;image/png;image/webp;image/tiff;image/heif;image/heic;image/avif;"; do
   grep -qxF "$line" "$entry" || fail "the desktop entry lacks '$line'"
 done
 grep -q '^Name\[zh_CN\]=' "$entry" || fail "the desktop entry has no Chinese name"
