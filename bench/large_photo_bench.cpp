@@ -1,6 +1,6 @@
 // A 48-megapixel photo from file to paintable picture, against
 // libjpeg-turbo's own decode of the file; one drag frame of the workspace at
-// a few zooms; the save of the circle.
+// a few zooms; the save of the circle, with and without dithering.
 #include "app/workspace_view.h"
 #include "bench/large_photo.h"
 #include "bench/photo_generator.h"
@@ -133,7 +133,7 @@ void zoomWalk(benchmark::State &state, const QImage &picture)
     state.counters["smallest"] = WorkspaceModel::MinScale;
 }
 
-void saveCircle(benchmark::State &state)
+void saveCircle(benchmark::State &state, FaceWriter::Colours colours)
 {
     WorkspaceModel model;
     model.open(photo().size());
@@ -141,7 +141,7 @@ void saveCircle(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("face.gif"));
     CircleCrop crop;
     for (auto _ : state) {
-        const GifResult result = FaceWriter::write(crop, photo(), model.pictureRect(), path);
+        const GifResult result = FaceWriter::write(crop, photo(), model.pictureRect(), path, {}, colours);
         if (!result.isWritten()) {
             state.SkipWithError("the face was not written");
             break;
@@ -157,7 +157,10 @@ const bool Registered = [] {
     for (const auto &[name, steps] : zooms)
         benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), frame, steps)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Save/circle", saveCircle)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Save/circle", saveCircle, FaceWriter::Colours::Nearest)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Save/circleDither", saveCircle, FaceWriter::Colours::Dithered)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Levels/build48", buildLevels)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Zoom/step48", [](benchmark::State &state) {
         zoomWalk(state, photo());

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<int, ColourCube::Levels> LevelValues{0, 64, 128, 192, 255};
+constexpr const auto &LevelValues = ColourCube::LevelValues;
 
 // The level number nearest to a channel value; a value halfway between two
 // levels takes the lower one.

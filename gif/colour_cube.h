@@ -10,6 +10,8 @@ class ColourCube {
 public:
     static constexpr int Levels = 5;
     static constexpr int Colours = Levels * Levels * Levels;
+    // The channel value of each level number.
+    static constexpr std::array<int, Levels> LevelValues{0, 64, 128, 192, 255};
 
     // All 256 entries, opaque.
     static const std::array<QRgb, 256> &palette();

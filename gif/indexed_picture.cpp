@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int OpaqueAlpha = 128;  // alpha from here up counts as opaque
-
 qint32 colourValue(QRgb colour) { return qRed(colour) + 256 * qGreen(colour) + 65536 * qBlue(colour); }
 
 std::array<QRgb, 256> paddedTable(const QList<QRgb> &table)

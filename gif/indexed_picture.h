@@ -9,6 +9,9 @@
 // and the transparent index the GIF file gets. Sizes are in pixels.
 class IndexedPicture {
 public:
+    // With the alpha rule, alpha from here up counts as opaque.
+    static constexpr int OpaqueAlpha = 128;
+
     // An 8-bit indexed picture keeps its indices and its colour table, padded
     // with black to 256 entries; any other picture is mapped to the colour
     // cube. surface, when given, shows the picture at its origin and is where

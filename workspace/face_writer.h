@@ -17,13 +17,18 @@ class DescriptorDevice;
 // tessaly-export both come here, so the same steps give the same bytes.
 class FaceWriter {
 public:
+    // Nearest: every pixel takes the nearest cube colour. Dithered: error
+    // diffusion chooses the cube colours first.
+    enum class Colours { Nearest, Dithered };
+
     // pictureTwips: the picture's place and size in twips, relative to the
     // workspace's inner top-left. The file at path is replaced only by a
     // complete new one. betweenRows: the encoder's step after every tenth
     // row (none: the rows run straight through).
     static GifResult write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
-                           const QString &path, std::function<void()> betweenRows = {});
+                           const QString &path, std::function<void()> betweenRows = {},
+                           Colours colours = Colours::Nearest);
     // The same bytes to standard output or another descriptor.
     static GifResult write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
-                           DescriptorDevice &out);
+                           DescriptorDevice &out, Colours colours = Colours::Nearest);
 };

@@ -1,0 +1,164 @@
+#include "bench/photo_generator.h"
+#include "gif/colour_cube.h"
+#include "gif/indexed_picture.h"
+#include "workspace/circle_crop.h"
+#include "workspace/cube_dither.h"
+#include "workspace/face_writer.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int PictureSide = 300;  // pixels: covers the circle when centred
+
+QImage flat(QRgb colour)
+{
+    QImage image(PictureSide, PictureSide, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A grey ramp from black at the left to white at the right.
+QImage ramp()
+{
+    QImage image(PictureSide, PictureSide, QImage::Format_RGB32);
+    for (int x = 0; x < image.width(); ++x) {
+        const int grey = x * 255 / (image.width() - 1);
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixel(x, y, qRgb(grey, grey, grey));
+    }
+    return image;
+}
+
+// White on the left; on the right an off-level colour just too faint to be
+// opaque, whose error must not reach the white.
+QImage whiteBesideFaint()
+{
+    QImage image(PictureSide, PictureSide, QImage::Format_ARGB32);
+    image.fill(qRgba(230, 40, 170, IndexedPicture::OpaqueAlpha - 1));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() / 2; ++x)
+            image.setPixel(x, y, qRgb(255, 255, 255));
+    return image;
+}
+
+// The picture's top-left at the circle square's, offset by (dx, dy) pixels.
+QRectF placed(const QImage &picture, double dx = -42, double dy = -42)
+{
+    const QRect square = CircleCrop::sourceSquare();
+    return {(square.left() + dx) * 15, (square.top() + dy) * 15, picture.width() * 15.0, picture.height() * 15.0};
+}
+
+struct Faces {
+    QImage crop;  // what was cut out
+    QImage dithered;  // CubeDither's picture of it
+    QImage nearestFile, ditheredFile;  // both saves, read back as ARGB32
+};
+
+Faces saveBoth(const QImage &picture, const QRectF &place)
+{
+    const QTemporaryDir dir;
+    const QString nearest = dir.filePath(QStringLiteral("nearest.gif"));
+    const QString dithered = dir.filePath(QStringLiteral("dithered.gif"));
+    CircleCrop crop;
+    EXPECT_TRUE(FaceWriter::write(crop, picture, place, nearest).isWritten());
+    EXPECT_TRUE(FaceWriter::write(crop, picture, place, dithered, {}, FaceWriter::Colours::Dithered).isWritten());
+    return {crop.result(), CubeDither::dither(crop.result()), QImage(nearest).convertToFormat(QImage::Format_ARGB32),
+            QImage(dithered).convertToFormat(QImage::Format_ARGB32)};
+}
+
+bool opaque(QRgb pixel) { return qAlpha(pixel) == 255; }
+
+struct Crop {
+    const char *name;
+    QImage picture;
+    QRectF place;
+};
+
+// Whatever the picture: the file's transparent pixels are those of the
+// undithered save (dark pixels that dither to black included), and every
+// opaque pixel of the file is the dithered picture's, unchanged.
+TEST(CubeDither, KeepsTheTransparentSetAndSavesItsOwnColours)
+{
+    const QImage photo = photoLikePicture(QSize(PictureSide, PictureSide), 3);
+    const QImage faint = whiteBesideFaint();
+    const Crop crops[] = {
+        {"ramp", ramp(), placed(ramp())},
+        {"photo", photo, placed(photo)},
+        {"dark grey", flat(qRgb(20, 20, 20)), placed(flat(0))},
+        {"half covered", photo, placed(photo, 100, -42)},
+        {"white beside faint", faint, placed(faint, -42 - 8)},
+    };
+    for (const Crop &crop : crops) {
+        SCOPED_TRACE(crop.name);
+        const Faces faces = saveBoth(crop.picture, crop.place);
+        int opaquePixels = 0;
+        for (int y = 0; y < 216; ++y)
+            for (int x = 0; x < 216; ++x) {
+                const QRgb made = faces.ditheredFile.pixel(x, y);
+                ASSERT_EQ(opaque(made), opaque(faces.nearestFile.pixel(x, y))) << x << ", " << y;
+                if (opaque(made)) {
+                    ++opaquePixels;
+                    ASSERT_EQ(made, faces.dithered.pixel(x, y)) << x << ", " << y;
+                }
+            }
+        EXPECT_GT(opaquePixels, 0);
+    }
+}
+
+// Error reaches neither the outside nor the opaque pixels from those too
+// faint to count: the white half stays white to the circle's edge.
+TEST(CubeDither, OpaquePixelsBesideTransparentOnesKeepALevelColour)
+{
+    const QImage faint = whiteBesideFaint();
+    const Faces faces = saveBoth(faint, placed(faint, -42 - 8));
+    int white = 0;
+    for (int y = 0; y < 216; ++y)
+        for (int x = 0; x < 216; ++x) {
+            const QRgb made = faces.ditheredFile.pixel(x, y);
+            if (opaque(made)) {
+                ++white;
+                ASSERT_EQ(made, qRgb(255, 255, 255)) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(white, 216 * 216 / 4);
+}
+
+// A colour on the cube's levels needs no noise and gets none; one between
+// levels averages to itself over a block.
+TEST(CubeDither, FlatColoursAverageToThemselves)
+{
+    const QRgb colours[] = {qRgb(128, 64, 255),  qRgb(0, 192, 0),    qRgb(96, 96, 96),
+                            qRgb(100, 100, 100), qRgb(160, 32, 224), qRgb(250, 5, 140)};
+    for (const QRgb colour : colours) {
+        SCOPED_TRACE(QColor(colour).name().toStdString());
+        const QImage picture = flat(colour);
+        const QImage dithered = saveBoth(picture, placed(picture)).ditheredFile;
+        const auto isLevel = [](int value) {
+            return std::find(ColourCube::LevelValues.begin(), ColourCube::LevelValues.end(), value) !=
+                   ColourCube::LevelValues.end();
+        };
+        const bool onLevel = isLevel(qRed(colour)) && isLevel(qGreen(colour)) && isLevel(qBlue(colour));
+        double sums[3] = {};
+        const int block = 32, first = 108 - block / 2;
+        for (int y = 0; y < 216; ++y)
+            for (int x = 0; x < 216; ++x) {
+                const QRgb made = dithered.pixel(x, y);
+                if (onLevel && opaque(made)) {
+                    ASSERT_EQ(made, colour) << x << ", " << y;
+                }
+                if (x >= first && x < first + block && y >= first && y < first + block) {
+                    sums[0] += qRed(made);
+                    sums[1] += qGreen(made);
+                    sums[2] += qBlue(made);
+                }
+            }
+        const int values[3] = {qRed(colour), qGreen(colour), qBlue(colour)};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(sums[c] / (block * block), values[c], 1.0) << "channel " << c;
+    }
+}
+
+}  // namespace
