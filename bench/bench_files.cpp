@@ -3,8 +3,8 @@
 // photo-like JPEG at quality 90 (photo.jpg) and the 125 colours of the cube
 // (cube.png).
 #include "bench/large_photo.h"
-#include "bench/photo_generator.h"
 #include "gif/colour_cube.h"
+#include "support/photo_generator.h"
 
 #include <QCoreApplication>
 #include <QDir>

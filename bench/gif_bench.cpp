@@ -1,10 +1,10 @@
 // The GIF coder against giflib's on the same indices, and the cube mapping.
-#include "bench/photo_generator.h"
 #include "gif/byte_sink.h"
 #include "gif/code_packer.h"
 #include "gif/colour_cube.h"
 #include "gif/lzw_coder.h"
 #include "gif/sub_block_writer.h"
+#include "support/photo_generator.h"
 
 #include <QBuffer>
 #include <benchmark/benchmark.h>

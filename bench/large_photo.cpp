@@ -1,6 +1,6 @@
 #include "bench/large_photo.h"
 
-#include "bench/photo_generator.h"
+#include "support/photo_generator.h"
 
 #include <QDir>
 #include <QFile>

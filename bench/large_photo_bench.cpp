@@ -3,7 +3,7 @@
 // a few zooms; the save of the circle, with and without dithering.
 #include "app/workspace_view.h"
 #include "bench/large_photo.h"
-#include "bench/photo_generator.h"
+#include "support/photo_generator.h"
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
 #include "workspace/picture_document.h"

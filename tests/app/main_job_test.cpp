@@ -2,23 +2,17 @@
 #include "app/tool_button.h"
 #include "app/tool_strip.h"
 #include "app/workspace_view.h"
-#include "bench/photo_generator.h"
 #include "cli/export_job.h"
+#include "support/files.h"
+#include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_access.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The main job through the window as a person does it: tool clicks, a
 // mouse drag on the picture, arrow keys wherever the focus is.
@@ -71,9 +65,9 @@ TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
     QTextStream out(stdout), err(stderr);
     ASSERT_EQ(ExportJob::execute({"--zoom", "2", "--move", "-40,20", "--nudge", "-1,-2", input, exported}, out, err),
               0);
-    const QByteArray written = contents(dir.filePath("window.gif"));
+    const QByteArray written = readFile(dir.filePath("window.gif"));
     ASSERT_FALSE(written.isEmpty());
-    EXPECT_EQ(written, contents(exported));
+    EXPECT_EQ(written, readFile(exported));
 }
 
 TEST_F(MainJobTest, ArrowKeysMoveThePictureWhereverTheFocusIsAndOnlyOnce)

@@ -1,29 +1,17 @@
 #include "app/save_command.h"
 
 #include "app/picture_dialogs.h"
+#include "support/files.h"
+#include "support/pictures.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_access.h"
 #include "workspace/picture_document.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage flat(int width, int height, QRgb colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class SaveCommandTest : public ::testing::Test {
 protected:
@@ -45,7 +33,7 @@ protected:
 };
 
 // A black photo covering the whole workspace, at factor 1.
-const QImage black = flat(500, 450, qRgb(0, 0, 0));
+const QImage black = flatPicture({500, 450}, qRgb(0, 0, 0));
 
 TEST_F(SaveCommandTest, CancelCropsWritesAndShowsNothing)
 {
@@ -92,12 +80,12 @@ TEST_F(SaveCommandTest, WritesTheCircleAndSaysSo)
 
 TEST_F(SaveCommandTest, SavingTwiceWithoutAMoveGivesTheSameFile)
 {
-    const QImage picture = flat(100, 80, qRgb(200, 60, 30));  // leaves most of the circle uncovered
+    const QImage picture = flatPicture({100, 80}, qRgb(200, 60, 30));  // leaves most of the circle uncovered
     dialogs.choose(path("one.gif")).choose(path("two.gif"));
     save(picture);
     save(picture);
-    EXPECT_FALSE(contents(path("one.gif")).isEmpty());
-    EXPECT_EQ(contents(path("one.gif")), contents(path("two.gif")));
+    EXPECT_FALSE(readFile(path("one.gif")).isEmpty());
+    EXPECT_EQ(readFile(path("one.gif")), readFile(path("two.gif")));
 }
 
 // As root folder permissions stop nothing; a path under a regular file cannot
@@ -106,8 +94,8 @@ TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFile)
 {
     dialogs.choose(path("face.gif")).choose(path("face.gif/again.gif"));
     save(black);
-    const QByteArray before = contents(path("face.gif"));
-    save(flat(10, 10, qRgb(255, 255, 255)));
+    const QByteArray before = readFile(path("face.gif"));
+    save(flatPicture({10, 10}, qRgb(255, 255, 255)));
 
     ASSERT_EQ(dialogs.notices().size(), 2u);
     const ScriptedDialogs::Call failure = dialogs.notices()[1];
@@ -115,7 +103,7 @@ TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFile)
     EXPECT_TRUE(failure.text.startsWith("图片未能生成：" + path("face.gif/again.gif") + "\n"))
         << qPrintable(failure.text);
     EXPECT_GT(failure.text.section('\n', 1).size(), 0);
-    EXPECT_EQ(contents(path("face.gif")), before);
+    EXPECT_EQ(readFile(path("face.gif")), before);
     EXPECT_FALSE(command.running());
 }
 
@@ -143,7 +131,7 @@ TEST_F(SaveCommandTest, DuringASaveASecondRunIsIgnoredAndACloseWaitsWithoutTheNo
     EXPECT_EQ(closeDue, 1);
     EXPECT_EQ(dialogs.files().size(), 1u);
     EXPECT_TRUE(dialogs.notices().empty());
-    EXPECT_FALSE(contents(path("face.gif")).isEmpty());
+    EXPECT_FALSE(readFile(path("face.gif")).isEmpty());
     EXPECT_FALSE(command.deferClose()) << "no save runs";
     EXPECT_EQ(closeDue, 1);
 }

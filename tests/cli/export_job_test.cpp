@@ -2,7 +2,8 @@
 
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
-#include "bench/photo_generator.h"
+#include "support/files.h"
+#include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
@@ -103,12 +104,6 @@ CommandRun execute(const QStringList &arguments)
     return {exitCode, out, err};
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(ExportJob, VersionHelpAndUsageErrors)
 {
     EXPECT_EQ(execute({"--version"}).out, "tessaly-export 1.1.0\n");
@@ -165,7 +160,7 @@ TEST_F(ExportJobFiles, UnreadableInputFailsWithoutTouchingTheOutput)
         EXPECT_TRUE(run.err.contains(input)) << qPrintable(run.err);
         EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
     }
-    EXPECT_EQ(contents(path("old.gif")), "old bytes");
+    EXPECT_EQ(readFile(path("old.gif")), "old bytes");
 }
 
 // Qt reads bytes that are not UTF-8 as U+FFFD: the name would stand for
@@ -225,13 +220,13 @@ TEST_F(ExportJobFiles, GivesTheSameBytesAsTheWindowForTheSameSteps)
 
     const CommandRun run = execute({"--zoom", "2", "--move", "-37,21", "--nudge", "-3,1", input, path("export.gif")});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    const QByteArray window = contents(path("window.gif"));
+    const QByteArray window = readFile(path("window.gif"));
     ASSERT_FALSE(window.isEmpty());
-    EXPECT_EQ(contents(path("export.gif")), window);
+    EXPECT_EQ(readFile(path("export.gif")), window);
 
     // And the placement mattered: unmoved, the file differs.
     ASSERT_EQ(execute({"--zoom", "2", input, path("still.gif")}).exitCode, 0);
-    EXPECT_NE(contents(path("still.gif")), window);
+    EXPECT_NE(readFile(path("still.gif")), window);
 }
 
 // Zoom steps past the limits do nothing, as in the window; a huge count ends

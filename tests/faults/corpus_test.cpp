@@ -6,6 +6,7 @@
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
 #include "app/workspace_commands.h"
+#include "support/files.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
@@ -191,9 +192,8 @@ TEST_F(Corpus, CutAndDamagedCopiesOpenOrAreRefused)
     for (const CorpusCase &c : Cases) {
         if (c.expect != Expect::Opens)
             continue;
-        QFile original(corpusFile(c.file));
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        const QByteArray bytes = original.readAll();
+        const QByteArray bytes = readFile(corpusFile(c.file));
+        ASSERT_FALSE(bytes.isEmpty()) << c.file;
         const qsizetype step = std::max<qsizetype>(1, bytes.size() / 40);
         for (qsizetype cut = 0; cut < bytes.size(); cut += step) {
             for (bool damage : {false, true}) {

@@ -4,7 +4,9 @@
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
 #include "cli/export_job.h"
+#include "support/files.h"
 #include "support/scripted_dialogs.h"
+#include "support/tmpfs.h"
 #include "workspace/failure_reason.h"
 #include "workspace/picture_document.h"
 
@@ -18,7 +20,6 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 namespace {
@@ -39,54 +40,6 @@ public:
 
     std::function<void()> afterChoice;
 };
-
-// A tmpfs of the given size at a new folder, gone at the end of the test.
-class Tmpfs {
-public:
-    Tmpfs(const QString &at, const char *options) : m_path(at)
-    {
-        QDir().mkpath(at);
-        if (mount("tmpfs", qPrintable(at), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0)
-            m_mounted = true;
-        else
-            m_refusal = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ~Tmpfs()
-    {
-        if (m_mounted)
-            umount2(qPrintable(m_path), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    const QString &refusal() const { return m_refusal; }
-    bool makeReadOnly() const
-    {
-        return mount("tmpfs", qPrintable(m_path), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
-    }
-
-private:
-    QString m_path;
-    bool m_mounted = false;
-    QString m_refusal;
-};
-
-// Mounting takes root (or CAP_SYS_ADMIN); elsewhere the case is skipped.
-#define SKIP_UNLESS_MOUNTED(fs)                                                                                        \
-    if (!(fs).mounted())                                                                                               \
-    GTEST_SKIP() << "mounting a tmpfs was refused (" << qPrintable((fs).refusal()) << "): run as root"                 \
-                 << " to cover this case"
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // Every name in the folder, hidden ones too.
 QStringList entries(const QString &folder)
@@ -191,7 +144,7 @@ TEST_F(SaveFaults, FullDiskKeepsTheOldFile)
 
     saveTo(face);
     expectFailureNotice(face, Failure::Kind::DiskFull);
-    EXPECT_EQ(contents(face), oldFace);
+    EXPECT_EQ(readFile(face), oldFace);
     EXPECT_EQ(entries(folder), QStringList({"face.gif", "filler"}));
 }
 
@@ -208,7 +161,7 @@ TEST_F(SaveFaults, FacesLargeAndSmallOnADiskTooFullForThem)
         ASSERT_EQ(exportTo(input, dir.filePath("roomy.gif"), err), 0) << qPrintable(err);
         const qint64 size = QFileInfo(dir.filePath("roomy.gif")).size();
         ASSERT_NEAR(size, large ? 40000 : 7500, 2000) << "the fixture's face is not the size meant";
-        const QByteArray old = contents(dir.filePath("roomy.gif")).left(size / 2) + "the face before";
+        const QByteArray old = readFile(dir.filePath("roomy.gif")).left(size / 2) + "the face before";
 
         for (qint64 left : {qint64(0), size - 4096, size - 1}) {
             for (bool window : {false, true}) {
@@ -232,7 +185,7 @@ TEST_F(SaveFaults, FacesLargeAndSmallOnADiskTooFullForThem)
                     EXPECT_EQ(exportTo(input, face, err), ExportJob::NotWritten);
                     EXPECT_EQ(err, QStringLiteral("tessaly-export: 图片未能生成：%1 磁盘已满。\n").arg(face));
                 }
-                EXPECT_EQ(contents(face), old);
+                EXPECT_EQ(readFile(face), old);
                 EXPECT_EQ(entries(folder), QStringList({"face.gif", "filler"}));
             }
         }
@@ -250,7 +203,7 @@ TEST_F(SaveFaults, ReadOnlyFolderKeepsTheOldFile)
 
     saveTo(face);
     expectFailureNotice(face, Failure::Kind::ReadOnlyDisk);
-    EXPECT_EQ(contents(face), oldFace);
+    EXPECT_EQ(readFile(face), oldFace);
     EXPECT_EQ(entries(folder), QStringList({"face.gif"}));
 }
 

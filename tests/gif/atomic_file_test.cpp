@@ -1,5 +1,6 @@
 #include "gif/atomic_file.h"
 #include "gif/gif_encoder.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,6 @@
 namespace {
 
 using Kind = Failure::Kind;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 struct stat statOf(const QString &path)
 {
@@ -103,11 +91,11 @@ TEST_F(AtomicFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
 TEST_F(AtomicFileTest, ALinkIsFollowedToTheFileItNames)
 {
     ASSERT_TRUE(QDir().mkdir(path("faces")));
-    writeAll(path("faces/real.gif"), "old");
+    writeFile(path("faces/real.gif"), "old");
     ASSERT_TRUE(QFile::link("faces/real.gif", path("link.gif")));  // relative to the link's folder
     ASSERT_FALSE(replace(path("link.gif"), "new"));
     EXPECT_TRUE(S_ISLNK(statOf(path("link.gif")).st_mode));
-    EXPECT_EQ(readAll(path("faces/real.gif")), "new");
+    EXPECT_EQ(readFile(path("faces/real.gif")), "new");
     EXPECT_EQ(QDir(path("faces")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"real.gif"});
 }
@@ -115,15 +103,15 @@ TEST_F(AtomicFileTest, ALinkIsFollowedToTheFileItNames)
 TEST_F(AtomicFileTest, TheLongestNameTheFileSystemAllowsIsReplaced)
 {
     const QString name = QString(251, QLatin1Char('a')) + ".gif";  // 255 bytes
-    writeAll(path(name), "old");
+    writeFile(path(name), "old");
     ASSERT_FALSE(replace(path(name), "new"));
-    EXPECT_EQ(readAll(path(name)), "new");
+    EXPECT_EQ(readFile(path(name)), "new");
     EXPECT_EQ(entries(), QStringList{name});
 }
 
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndItsOwner)
 {
-    writeAll(path("face.gif"), "old");
+    writeFile(path("face.gif"), "old");
     ASSERT_EQ(::chmod(QFile::encodeName(path("face.gif")).constData(), 0640), 0);
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -140,7 +128,7 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndItsOwner)
 
 TEST_F(AtomicFileTest, NothingIsNamedUntilTheCommitAndNothingStaysWithoutIt)
 {
-    writeAll(path("face.gif"), "old");
+    writeFile(path("face.gif"), "old");
     {
         AtomicFile file(path("face.gif"));
         ASSERT_FALSE(file.open());
@@ -148,7 +136,7 @@ TEST_F(AtomicFileTest, NothingIsNamedUntilTheCommitAndNothingStaysWithoutIt)
         EXPECT_EQ(entries(), QStringList{"face.gif"});
     }
     EXPECT_EQ(entries(), QStringList{"face.gif"});
-    EXPECT_EQ(readAll(path("face.gif")), "old");
+    EXPECT_EQ(readFile(path("face.gif")), "old");
 
     // The same while the encoder runs: nothing beside the old face.
     GIF gif;
@@ -162,7 +150,7 @@ TEST_F(AtomicFileTest, NothingIsNamedUntilTheCommitAndNothingStaysWithoutIt)
 
 TEST_F(AtomicFileTest, ANewFileInAMissingFolderOrUnderAFileIsRefused)
 {
-    writeAll(path("plain"), "a file");
+    writeFile(path("plain"), "a file");
     const std::pair<QString, Kind> cases[] = {
         {path("missing/face.gif"), Kind::FolderMissing},
         {path("plain/face.gif"), Kind::FolderMissing},
@@ -172,7 +160,7 @@ TEST_F(AtomicFileTest, ANewFileInAMissingFolderOrUnderAFileIsRefused)
         EXPECT_EQ(replace(target, "new").kind, kind) << qPrintable(target);
     }
     EXPECT_EQ(entries(), QStringList{"plain"});
-    EXPECT_EQ(readAll(path("plain")), "a file");
+    EXPECT_EQ(readFile(path("plain")), "a file");
 }
 
 }  // namespace

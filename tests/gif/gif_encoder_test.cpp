@@ -1,33 +1,15 @@
 #include "gif/colour_cube.h"
 #include "gif/gif_encoder.h"
+#include "support/files.h"
+#include "support/pictures.h"
+#include "support/tmpfs.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QImage blackPicture(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    return picture;
-}
 
 QByteArray cubeTableBytes()
 {
@@ -50,32 +32,32 @@ protected:
 TEST_F(GifEncoderTest, OnePixelFilesAreLaidOutByteForByte)
 {
     GIF gif;
-    ASSERT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("87.gif")).isWritten());
-    ASSERT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("89.gif"), nullptr, true).isWritten());
+    ASSERT_TRUE(gif.SaveGIF(flatPicture({1, 1}, Qt::black), path("87.gif")).isWritten());
+    ASSERT_TRUE(gif.SaveGIF(flatPicture({1, 1}, Qt::black), path("89.gif"), nullptr, true).isWritten());
 
     const QByteArray screen = QByteArray::fromHex("01000100F70000");
     const QByteArray image = QByteArray::fromHex("2C000000000100010007"
                                                  "08"
                                                  "0400010404"
                                                  "003B");
-    EXPECT_EQ(readAll(path("87.gif")), "GIF87a" + screen + cubeTableBytes() + image);
-    EXPECT_EQ(readAll(path("87.gif")).size(), 799);
-    EXPECT_EQ(readAll(path("89.gif")), "GIF89a" + screen + cubeTableBytes() +
-                                           QByteArray::fromHex("21F90409000000"
-                                                               "00") +
-                                           image);
-    EXPECT_EQ(readAll(path("89.gif")).size(), 807);
+    EXPECT_EQ(readFile(path("87.gif")), "GIF87a" + screen + cubeTableBytes() + image);
+    EXPECT_EQ(readFile(path("87.gif")).size(), 799);
+    EXPECT_EQ(readFile(path("89.gif")), "GIF89a" + screen + cubeTableBytes() +
+                                            QByteArray::fromHex("21F90409000000"
+                                                                "00") +
+                                            image);
+    EXPECT_EQ(readFile(path("89.gif")).size(), 807);
 }
 
 TEST_F(GifEncoderTest, TransparentColourMattersOnlyWithUseTrans)
 {
     GIF gif;
-    const QImage picture = blackPicture(5, 5);
+    const QImage picture = flatPicture({5, 5}, Qt::black);
     ASSERT_TRUE(gif.SaveGIF(picture, path("a.gif"), nullptr, false, 0).isWritten());
     ASSERT_TRUE(gif.SaveGIF(picture, path("b.gif"), nullptr, false, 0xFFFFFF).isWritten());
-    EXPECT_EQ(readAll(path("a.gif")), readAll(path("b.gif")));
+    EXPECT_EQ(readFile(path("a.gif")), readFile(path("b.gif")));
     ASSERT_TRUE(gif.SaveGIF(picture, path("c.gif"), nullptr, true, 0xFFFFFF).isWritten());
-    EXPECT_EQ(static_cast<quint8>(readAll(path("c.gif"))[787]), 124);  // transparent index of the control block
+    EXPECT_EQ(static_cast<quint8>(readFile(path("c.gif"))[787]), 124);  // transparent index of the control block
 }
 
 TEST_F(GifEncoderTest, ProgressAfterEveryTenthRowInRoundedPercents)
@@ -99,7 +81,7 @@ TEST_F(GifEncoderTest, ProgressAfterEveryTenthRowInRoundedPercents)
         GIF gif;
         std::vector<qint16> seen;
         QObject::connect(&gif, &GIF::Progress, [&seen](qint16 percents) { seen.push_back(percents); });
-        ASSERT_TRUE(gif.SaveGIF(blackPicture(3, rows), path("p.gif")).isWritten());
+        ASSERT_TRUE(gif.SaveGIF(flatPicture({3, rows}, Qt::black), path("p.gif")).isWritten());
         EXPECT_EQ(seen, expected) << rows << " rows";
     }
 }
@@ -110,16 +92,16 @@ TEST_F(GifEncoderTest, ACallFromAProgressHandlerIsBusyOnTheSameObjectOnly)
     GIF other;
     std::vector<GifResult::Outcome> inner;
     QObject::connect(&gif, &GIF::Progress, [&](qint16) {
-        inner.push_back(gif.SaveGIF(blackPicture(1, 1), path("same.gif")).outcome);
-        inner.push_back(other.SaveGIF(blackPicture(1, 1), path("other.gif")).outcome);
+        inner.push_back(gif.SaveGIF(flatPicture({1, 1}, Qt::black), path("same.gif")).outcome);
+        inner.push_back(other.SaveGIF(flatPicture({1, 1}, Qt::black), path("other.gif")).outcome);
     });
-    ASSERT_TRUE(gif.SaveGIF(blackPicture(2, 10), path("outer.gif")).isWritten());
+    ASSERT_TRUE(gif.SaveGIF(flatPicture({2, 10}, Qt::black), path("outer.gif")).isWritten());
     EXPECT_EQ(inner, (std::vector{GifResult::Outcome::Busy, GifResult::Outcome::Written}));
     EXPECT_FALSE(QFile::exists(path("same.gif")));
-    EXPECT_EQ(readAll(path("other.gif")).size(), 799);
+    EXPECT_EQ(readFile(path("other.gif")).size(), 799);
 
     QObject::disconnect(&gif, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("again.gif")).isWritten()) << "no longer busy";
+    EXPECT_TRUE(gif.SaveGIF(flatPicture({1, 1}, Qt::black), path("again.gif")).isWritten()) << "no longer busy";
 }
 
 // The caller's step follows each Progress before the next row, and the
@@ -132,29 +114,29 @@ TEST_F(GifEncoderTest, TheBetweenRowsStepFollowsEachProgress)
     QObject::connect(&gif, &GIF::Progress, [&seen](qint16 percents) { seen.push_back(percents); });
     gif.setBetweenRows([&] {
         seen.push_back(-1);
-        inner.push_back(gif.SaveGIF(blackPicture(1, 1), path("same.gif")).outcome);
+        inner.push_back(gif.SaveGIF(flatPicture({1, 1}, Qt::black), path("same.gif")).outcome);
     });
-    ASSERT_TRUE(gif.SaveGIF(blackPicture(3, 25), path("p.gif")).isWritten());
+    ASSERT_TRUE(gif.SaveGIF(flatPicture({3, 25}, Qt::black), path("p.gif")).isWritten());
     EXPECT_EQ(seen, (std::vector{40, -1, 80, -1}));
     EXPECT_EQ(inner, (std::vector{GifResult::Outcome::Busy, GifResult::Outcome::Busy}));
 }
 
 TEST_F(GifEncoderTest, ALongerOldFileIsReplacedWhole)
 {
-    writeAll(path("old.gif"), QByteArray(5000, 'x'));
-    ASSERT_TRUE(GIF().SaveGIF(blackPicture(1, 1), path("old.gif")).isWritten());
-    EXPECT_EQ(readAll(path("old.gif")).size(), 799);
+    writeFile(path("old.gif"), QByteArray(5000, 'x'));
+    ASSERT_TRUE(GIF().SaveGIF(flatPicture({1, 1}, Qt::black), path("old.gif")).isWritten());
+    EXPECT_EQ(readFile(path("old.gif")).size(), 799);
 }
 
 TEST_F(GifEncoderTest, FailuresLeaveTheOldFileAndNameIt)
 {
     const QByteArray old("the old file");
-    writeAll(path("kept.gif"), old);
+    writeFile(path("kept.gif"), old);
     QImage indexedWide(40000, 1, QImage::Format_Indexed8);
     indexedWide.fill(0);
     using Kind = Failure::Kind;
     const std::tuple<const char *, QImage, Kind> cases[] = {
-        {"40000 wide", blackPicture(40000, 2), Kind::TooLargeForGif},
+        {"40000 wide", flatPicture({40000, 2}, Qt::black), Kind::TooLargeForGif},
         {"40000 high, 8 bit", QImage(1, 40000, QImage::Format_Indexed8), Kind::TooLargeForGif},
         {"40000 wide, 8 bit", indexedWide, Kind::TooLargeForGif},
         {"missing picture", QImage(), Kind::NoPicture},
@@ -165,8 +147,9 @@ TEST_F(GifEncoderTest, FailuresLeaveTheOldFileAndNameIt)
         EXPECT_EQ(result.outcome, GifResult::Outcome::Failed) << name;
         EXPECT_EQ(result.failure.kind, kind) << name;
         EXPECT_EQ(result.failure.path, path("kept.gif")) << name;
-        EXPECT_EQ(readAll(path("kept.gif")), old) << name;
-        EXPECT_TRUE(gif.SaveGIF(blackPicture(1, 1), path("next.gif")).isWritten()) << name << ": busy cleared";
+        EXPECT_EQ(readFile(path("kept.gif")), old) << name;
+        EXPECT_TRUE(gif.SaveGIF(flatPicture({1, 1}, Qt::black), path("next.gif")).isWritten())
+            << name << ": busy cleared";
     }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), (QStringList{"kept.gif", "next.gif"}));
 }
@@ -174,10 +157,10 @@ TEST_F(GifEncoderTest, FailuresLeaveTheOldFileAndNameIt)
 TEST_F(GifEncoderTest, APathThatCannotBeWrittenFails)
 {
     // Folder permissions do not stop root; a regular file in the path does.
-    writeAll(path("plain"), "not a folder");
+    writeFile(path("plain"), "not a folder");
     const QString target = path("plain/out.gif");
     GIF gif;
-    const GifResult result = gif.SaveGIF(blackPicture(4, 4), target, nullptr, true);
+    const GifResult result = gif.SaveGIF(flatPicture({4, 4}, Qt::black), target, nullptr, true);
     EXPECT_EQ(result.outcome, GifResult::Outcome::Failed);
     EXPECT_EQ(result.failure.kind, Failure::Kind::FolderMissing);
     EXPECT_EQ(result.failure.path, target);
@@ -188,11 +171,10 @@ TEST_F(GifEncoderTest, APathThatCannotBeWrittenFails)
 TEST_F(GifEncoderTest, AFullDiskKeepsTheOldFile)
 {
     const QString mountPoint = path("small");
-    QDir().mkpath(mountPoint);
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tessaly-test", mountPoint}) != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const Tmpfs disk(mountPoint, "size=64k");
+    SKIP_UNLESS_MOUNTED(disk);
     const QString target = mountPoint + "/out.gif";
-    writeAll(target, "old");
+    writeFile(target, "old");
 
     QImage noise(600, 600, QImage::Format_RGB32);  // about 400 KB of LZW data
     std::mt19937 random(5);
@@ -201,9 +183,8 @@ TEST_F(GifEncoderTest, AFullDiskKeepsTheOldFile)
             noise.setPixel(x, y, random() | 0xff000000u);
     }
     const GifResult result = GIF().SaveGIF(noise, target, nullptr, true);
-    const QByteArray kept = readAll(target);
+    const QByteArray kept = readFile(target);
     const QStringList left = QDir(mountPoint).entryList(QDir::Files);
-    QProcess::execute("umount", {mountPoint});
 
     EXPECT_EQ(result.outcome, GifResult::Outcome::Failed);
     EXPECT_EQ(result.failure.kind, Failure::Kind::DiskFull);

@@ -1,7 +1,7 @@
 // Files we write, read back by decoders we did not write: giflib and Qt.
-#include "bench/photo_generator.h"
 #include "gif/gif_encoder.h"
 #include "gif/indexed_picture.h"
+#include "support/photo_generator.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

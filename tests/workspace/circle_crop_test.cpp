@@ -1,5 +1,6 @@
 #include "workspace/circle_crop.h"
 
+#include "support/pictures.h"
 #include "workspace/workspace_geometry.h"
 
 #include <cmath>
@@ -17,13 +18,6 @@ QImage numbered(int width, int height)
     return image;
 }
 
-QImage flat(int width, int height, QRgb colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 // Twips of a picture of the given pixel size at the given pixel place.
 QRectF placed(double leftPx, double topPx, const QImage &picture, double factor = 1.0)
 {
@@ -35,7 +29,7 @@ const QImage &circleMask()
 {
     static const QImage mask = [] {
         CircleCrop crop;
-        crop.crop(flat(600, 600, qRgb(255, 255, 255)), QRectF(0, 0, 9000, 9000));
+        crop.crop(flatPicture({600, 600}, qRgb(255, 255, 255)), QRectF(0, 0, 9000, 9000));
         return crop.result();
     }();
     return mask;
@@ -71,7 +65,7 @@ TEST(CircleCrop, TakesTheSquareAtTheFrameCornerAtFactorOne)
 // also when the picture is scaled smoothly: alpha is 0 or 255, nothing else.
 TEST(CircleCrop, CircleIsInscribedSymmetricWithASharpEdge)
 {
-    const QImage picture = flat(100, 100, qRgb(250, 250, 250));
+    const QImage picture = flatPicture({100, 100}, qRgb(250, 250, 250));
     CircleCrop crop;
     crop.crop(picture, placed(0, 0, picture, 5.25));
     bool touches[4] = {};
@@ -101,9 +95,9 @@ TEST(CircleCrop, CircleIsInscribedSymmetricWithASharpEdge)
 // even where an earlier crop had put a picture.
 TEST(CircleCrop, UncoveredPartOfTheCircleIsTransparentBlack)
 {
-    const QImage picture = flat(100, 100, qRgb(10, 200, 30));
+    const QImage picture = flatPicture({100, 100}, qRgb(10, 200, 30));
     CircleCrop crop;
-    crop.crop(flat(600, 600, qRgb(255, 255, 255)), placed(0, 0, picture));
+    crop.crop(flatPicture({600, 600}, qRgb(255, 255, 255)), placed(0, 0, picture));
     crop.crop(picture, placed(132 + 58, 104 + 58, picture));  // covers result (58..157)^2
     EXPECT_EQ(crop.result().pixel(108, 108), qRgb(10, 200, 30));
     EXPECT_EQ(crop.result().pixel(58, 58), qRgb(10, 200, 30));
@@ -114,7 +108,7 @@ TEST(CircleCrop, UncoveredPartOfTheCircleIsTransparentBlack)
 
 TEST(CircleCrop, PictureMovedAwayGivesAnAllTransparentResult)
 {
-    const QImage picture = flat(300, 300, qRgb(90, 90, 90));
+    const QImage picture = flatPicture({300, 300}, qRgb(90, 90, 90));
     CircleCrop crop;
     crop.crop(picture, placed(0, 0, picture));
     crop.crop(picture, placed(-5000, 40, picture));

@@ -1,3 +1,4 @@
+#include "support/pictures.h"
 #include "workspace/levels_builder.h"
 
 #include <QSignalSpy>
@@ -5,20 +6,13 @@
 
 namespace {
 
-QImage plain(QSize size, QRgb colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 // Only the last picture's levels arrive, whole, on the builder's thread.
 TEST(LevelsBuilder, HandsOverTheFinishedLevelsOfTheLastPictureOnly)
 {
     LevelsBuilder builder;
     QSignalSpy built(&builder, &LevelsBuilder::built);
-    const QImage first = plain(QSize(3000, 2000), qRgb(10, 20, 30));
-    const QImage second = plain(QSize(301, 97), qRgb(200, 100, 50));
+    const QImage first = flatPicture(QSize(3000, 2000), qRgb(10, 20, 30));
+    const QImage second = flatPicture(QSize(301, 97), qRgb(200, 100, 50));
     builder.start(first);
     builder.start(second);
     ASSERT_TRUE(built.wait(10000));
@@ -34,7 +28,7 @@ TEST(LevelsBuilder, ACancelledBuildHandsOverNothing)
 {
     LevelsBuilder builder;
     QSignalSpy built(&builder, &LevelsBuilder::built);
-    builder.start(plain(QSize(64, 64), qRgb(1, 2, 3)));
+    builder.start(flatPicture(QSize(64, 64), qRgb(1, 2, 3)));
     builder.cancel();
     QCoreApplication::processEvents();
     EXPECT_EQ(built.count(), 0);

@@ -1,29 +1,23 @@
+#include "support/pictures.h"
 #include "workspace/picture_document.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QImage flat(int width, int height, QRgb colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 // A second picture replaces the first everywhere: the pixels, the levels the
 // screen draws from, and the place and zoom.
 TEST(PictureDocument, OpenReplacesThePictureItsLevelsAndItsPlace)
 {
     PictureDocument document;
-    const QImage first = flat(64, 32, qRgb(255, 0, 0));
+    const QImage first = flatPicture({64, 32}, qRgb(255, 0, 0));
     document.open(first);
     document.keepLevels(PictureLevels::build(first));
     ASSERT_EQ(document.levels().level(1).size(), QSize(32, 16));
     document.model().zoomIn();
     document.model().keyPress(Qt::Key_Left);
 
-    const QImage second = flat(20, 10, qRgb(0, 0, 255));
+    const QImage second = flatPicture({20, 10}, qRgb(0, 0, 255));
     document.open(second);
     EXPECT_EQ(document.picture().pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_TRUE(document.levels().level(1).isNull());

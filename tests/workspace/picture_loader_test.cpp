@@ -1,5 +1,6 @@
 #include "workspace/picture_loader.h"
 
+#include "support/files.h"
 #include "workspace/picture_file.h"
 
 #include <QFile>
@@ -47,10 +48,7 @@ protected:
     {
         QImage one(1, 1, QImage::Format_ARGB32);
         one.fill(Qt::red);
-        QByteArray bytes;
-        QFile file(save(name, one, "BMP"));
-        file.open(QIODevice::ReadOnly);
-        bytes = file.readAll();
+        QByteArray bytes = readFile(save(name, one, "BMP"));
         qToLittleEndian<qint32>(width, bytes.data() + 18);
         qToLittleEndian<qint32>(height, bytes.data() + 22);
         return write(name, bytes + QByteArray(1000, '\0'));
@@ -59,9 +57,7 @@ protected:
     // A JPEG whose frame header claims width x height.
     QString jpegClaiming(const QString &name, int width, int height) const
     {
-        QFile file(save(name, filled(QImage::Format_RGB32, Qt::red), "JPEG"));
-        file.open(QIODevice::ReadOnly);
-        QByteArray bytes = file.readAll();
+        QByteArray bytes = readFile(save(name, filled(QImage::Format_RGB32, Qt::red), "JPEG"));
         const qsizetype frame = bytes.indexOf("\xFF\xC0");
         qToBigEndian<quint16>(height, bytes.data() + frame + 5);
         qToBigEndian<quint16>(width, bytes.data() + frame + 7);
@@ -71,9 +67,7 @@ protected:
     // A noisy 64 x 48 JPEG with its second half cut off.
     QByteArray cutJpeg() const
     {
-        QFile file(save("whole.jpg", busy(64, 48), "JPEG"));
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = readFile(save("whole.jpg", busy(64, 48), "JPEG"));
         return bytes.left(bytes.size() / 2);
     }
 
@@ -146,9 +140,8 @@ TEST_F(PictureLoaderTest, HonoursTheExifOrientationAfterAnXmpBlock)
     QImageWriter writer(path("phone.jpg"), "JPEG");
     writer.setTransformation(QImageIOHandler::TransformationRotate90);
     ASSERT_TRUE(writer.write(image));
-    QFile written(path("phone.jpg"));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray bytes = written.readAll();
+    const QByteArray bytes = readFile(path("phone.jpg"));
+    ASSERT_FALSE(bytes.isEmpty());
     // Editing programs often put their XMP block before the EXIF one.
     const QByteArray xmp = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + "<x:xmpmeta/>";
     const QByteArray xmpFirst = bytes.left(2) + "\xFF\xE1" + char(0) + char(xmp.size() + 2) + xmp + bytes.mid(2);
@@ -224,9 +217,7 @@ TEST_F(PictureLoaderTest, AJpegLackingOnlyItsEndMarkerOpensUnlessProgressive)
         QImageWriter writer(path("whole.jpg"), "JPEG");
         writer.setProgressiveScanWrite(progressive);
         ASSERT_TRUE(writer.write(busy(64, 48)));
-        QFile whole(path("whole.jpg"));
-        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-        const QByteArray bytes = whole.readAll();
+        const QByteArray bytes = readFile(path("whole.jpg"));
         ASSERT_TRUE(bytes.endsWith("\xFF\xD9"));
         const PictureLoadResult cut = PictureLoader::load(write("no-end.jpg", bytes.chopped(2)));
         if (progressive) {

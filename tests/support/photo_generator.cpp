@@ -1,4 +1,4 @@
-#include "bench/photo_generator.h"
+#include "support/photo_generator.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,26 @@
+#include "support/tmpfs.h"
+
+#include <QDir>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
+Tmpfs::Tmpfs(const QString &at, const char *options) : m_path(at)
+{
+    QDir().mkpath(at);
+    if (mount("tmpfs", qPrintable(at), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0)
+        m_mounted = true;
+    else
+        m_refusal = QString::fromLocal8Bit(std::strerror(errno));
+}
+
+Tmpfs::~Tmpfs()
+{
+    if (m_mounted)
+        umount2(qPrintable(m_path), MNT_DETACH);
+}
+
+bool Tmpfs::makeReadOnly() const
+{
+    return mount("tmpfs", qPrintable(m_path), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
