@@ -14,6 +14,7 @@
 #include "workspace/face_writer.h"
 #include "workspace/failure_reason.h"
 #include "workspace/picture_loader.h"
+#include "workspace/workspace_geometry.h"
 #include "workspace/workspace_model.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,10 @@ QRectF placeToCover(QSize photo)
 {
     WorkspaceModel model;
     model.open(photo);
-    const auto covers = [&model] { return std::min(model.width(), model.height()) >= WorkspaceModel::CircleSize; };
+    const auto covers = [&model] {
+        const QRectF place = model.pictureRect();
+        return std::min(place.width(), place.height()) >= WorkspaceGeometry::CircleSize;
+    };
     while (covers() && model.picScale() > WorkspaceModel::MinScale) {
         model.zoomOut();
         if (!covers()) {

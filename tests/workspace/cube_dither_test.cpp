@@ -1,9 +1,10 @@
-#include "bench/photo_generator.h"
 #include "gif/colour_cube.h"
 #include "gif/indexed_picture.h"
+#include "support/photo_generator.h"
 #include "workspace/circle_crop.h"
 #include "workspace/cube_dither.h"
 #include "workspace/face_writer.h"
+#include "workspace/workspace_geometry.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -47,7 +48,7 @@ QImage whiteBesideFaint()
 // The picture's top-left at the circle square's, offset by (dx, dy) pixels.
 QRectF placed(const QImage &picture, double dx = -42, double dy = -42)
 {
-    const QRect square = CircleCrop::sourceSquare();
+    const QRect square = WorkspaceGeometry::cropPixels();
     return {(square.left() + dx) * 15, (square.top() + dy) * 15, picture.width() * 15.0, picture.height() * 15.0};
 }
 
