@@ -51,8 +51,12 @@ QImage ImageMemory::allocate(QSize size, QImage::Format format)
     const qsizetype bytesPerLine =
         (qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
     const qsizetype bytes = bytesPerLine * size.height();
-    if (bytes < LargeBytes)
-        return QImage(size, format);
+    if (bytes < LargeBytes) {
+        QImage image(size, format);
+        image.fill(0);
+        return image;
+    }
+    // Fresh anonymous pages read as zero.
     Mapping *mapping = mapAligned(size_t(bytes));
     if (!mapping)
         return {};

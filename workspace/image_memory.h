@@ -14,7 +14,9 @@ public:
     // Buffers from this size on (bytes) are mapped on their own.
     static constexpr qsizetype LargeBytes = qsizetype(8) << 20;
 
-    // A new image, pixels undefined; null when the memory is not there.
+    // A new image, every byte zero (transparent black, or index 0), so that
+    // no pixel a decoder leaves unwritten shows what the memory held before;
+    // null when the memory is not there.
     static QImage allocate(QSize size, QImage::Format format);
 
     // Touches every page of the image once from another thread while this

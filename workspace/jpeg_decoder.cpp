@@ -1,5 +1,6 @@
 #include "workspace/jpeg_decoder.h"
 
+#include "workspace/header_limit.h"
 #include "workspace/image_memory.h"
 
 #include <algorithm>
@@ -22,14 +23,51 @@ namespace {
 // before they are spread over the output's columns.
 constexpr int BandRows = 16;
 
+// More scans than any encoder writes: a file with more is made to keep the
+// decoder busy (each scan may pass over the whole picture again).
+constexpr int MaxScans = 1000;
+
 struct ErrorManager {
     jpeg_error_mgr pub;  // first: libjpeg hands back a pointer to it
     std::jmp_buf jump;
     int dataLost;  // warnings that mean part of the picture is missing
     int endMissing;  // the data ended before the end marker
+    bool outOfMemory;  // libjpeg would have needed more than it was allowed
+    jpeg_progress_mgr progress;  // counts the scans
 };
 
-[[noreturn]] void leave(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1); }
+[[noreturn]] void leave(j_common_ptr info)
+{
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    errors->outOfMemory = info->err->msg_code == JERR_OUT_OF_MEMORY || info->err->msg_code == JERR_NO_BACKING_STORE;
+    std::longjmp(errors->jump, 1);
+}
+
+// Called between the pieces of input a file of several scans is read in.
+void countScans(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
+        info->err->msg_code = JERR_BAD_PROGRESSION;
+        leave(info);
+    }
+}
+
+// What libjpeg allocates beyond the picture for a file of several scans
+// (progressive ones): the coefficients of the whole picture, a block of 64
+// for every 8 x 8 pixels of each component, padded to whole MCUs.
+qint64 coefficientBytes(jpeg_decompress_struct &info)
+{
+    if (!jpeg_has_multiple_scans(&info))
+        return 0;
+    const auto padded = [](qint64 blocks, int factor) { return (blocks + factor - 1) / factor * factor; };
+    qint64 total = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info &component = info.comp_info[c];
+        total += padded(component.width_in_blocks, component.h_samp_factor) *
+                 padded(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return total;
+}
 
 // libjpeg fills what a cut or damaged scan lacks with grey or with the last
 // good data and only warns. Those warnings make the file unreadable; others
@@ -125,6 +163,7 @@ bool readHeader(jpeg_decompress_struct *info, ErrorManager *errors, QByteArrayVi
     if (setjmp(errors->jump))
         return false;
     jpeg_create_decompress(info);
+    info->progress = &errors->progress;  // after the create, which clears it
     jpeg_mem_src(info, reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(info, TRUE);
     switch (info->jpeg_color_space) {
@@ -174,8 +213,12 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     const bool multipleScans = jpeg_has_multiple_scans(&info);
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
-    if (qint64(width) * height * 4 > byteLimit)
+    const qint64 pictureBytes = qint64(width) * height * 4;
+    if (!headerLimit::fits(width, height) || pictureBytes + coefficientBytes(info) > byteLimit)
         return {{}, Outcome::TooLarge};
+    // libjpeg's own memory counts within the same limit; what it would need
+    // beyond is refused rather than taken.
+    info.mem->max_memory_to_use = static_cast<long>(byteLimit - pictureBytes);
 
     const bool grey = info.out_color_space == JCS_GRAYSCALE;
     const bool turn = upright.testFlag(QImageIOHandler::TransformationRotate90);
@@ -201,7 +244,7 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
         read = readPixels(&info, &errors, &target);
     }
     if (!read || errors.dataLost > 0 || (errors.endMissing > 0 && multipleScans))
-        return {{}, Outcome::Corrupt};
+        return {{}, errors.outOfMemory ? Outcome::TooLarge : Outcome::Corrupt};
     return {std::move(image), Outcome::Decoded};
 }
 
@@ -215,6 +258,7 @@ JpegDecoder::Result JpegDecoder::decode(QByteArrayView bytes, QImageIOHandler::T
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = leave;
     errors.pub.emit_message = noteMessage;
+    errors.progress.progress_monitor = countScans;
     Result result = decodeWith(info, errors, bytes, upright, byteLimit);
     jpeg_destroy_decompress(&info);
     return result;

@@ -10,7 +10,8 @@
 // arrive, so a turned phone photo costs no second copy of its pixels.
 //
 // A file whose scan data is cut short or damaged is refused rather than
-// shown with a grey or smeared part.
+// shown with a grey or smeared part, and so is a file of more than 1000
+// scans. libjpeg's own memory counts within the limit.
 class JpegDecoder {
 public:
     enum class Outcome { Decoded, Corrupt, TooLarge };

@@ -3,6 +3,7 @@
 #include "workspace/bmp_decoder.h"
 #include "workspace/exif_orientation.h"
 #include "workspace/gif_decoder.h"
+#include "workspace/header_limit.h"
 #include "workspace/jpeg_decoder.h"
 #include "workspace/picture_file.h"
 #include "workspace/picture_format.h"
@@ -48,6 +49,8 @@ PictureLoadResult decodeWithQt(QBuffer &buffer, const QByteArray &qtReader, cons
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
     const QSize claimed = reader.size();
+    if (claimed.isValid() && !headerLimit::fits(claimed.width(), claimed.height()))
+        return refused(Failure::Kind::PictureTooLarge, name);
     QImage image = reader.read();
     // A reader may hand back a picture and still report an error.
     if (!image.isNull() && reader.error() == QImageReader::UnknownError)

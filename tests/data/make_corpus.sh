@@ -95,3 +95,67 @@ magick -seed 7 -size 64x32 xc: +noise Random -depth 8 RGB:random.jpg
     printf '\x00\x00\x00\x00\x00\x00\x00\x00'
     printf '\x10\x20\x30\x40\x50\x60\x70\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0\x00'
 } >huge.bmp
+
+# Hostile files, for the loaders' refusals, valgrind and the open fuzz
+# target's seeds: each is refused, quickly and without touching much memory.
+hostile="$out/../hostile"
+mkdir -p "$hostile"
+rm -f -- "$hostile"/*
+cd "$hostile"
+# SVG under a JPEG's name: its picture names itself, a local file, a pipe (made beside it by the test that wants one).
+printf '%s' "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' height='10'><image xlink:href='svg_self.jpg' width='10' height='10'/></svg>" >svg_self.jpg
+printf '%s' "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='30'><image xlink:href='../corpus/bmp24.bmp' width='40' height='30'/></svg>" >svg_local.jpg
+printf '%s' "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' height='10'><image xlink:href='fifo.png' width='10' height='10'/></svg>" >svg_fifo.jpg
+"$im" -size 16x16 xc:'rgb(200,100,50)' -interlace JPEG -strip -quality 90 JPEG:progressive16.jpg
+python3 - <<'PY'
+import struct
+
+def segments(data):
+    """(marker, start, end) of each marker segment, scan data included in its SOS."""
+    pos, found = 2, []
+    while pos < len(data):
+        marker = data[pos + 1]
+        if marker == 0xD9:
+            found.append((marker, pos, pos + 2))
+            break
+        end = pos + 2 + struct.unpack('>H', data[pos + 2:pos + 4])[0]
+        if marker == 0xDA:  # the entropy-coded data runs to the next marker
+            while not (data[end] == 0xFF and data[end + 1] != 0 and not 0xD0 <= data[end + 1] <= 0xD7):
+                end += 1
+        found.append((marker, pos, end))
+        pos = end
+    return found
+
+small = open('progressive16.jpg', 'rb').read()
+# 1200 scans: the first (DC) scan again and again. libjpeg only warns.
+sos = [s for s in segments(small) if s[0] == 0xDA][0]
+open('many_scans.jpg', 'wb').write(small[:sos[2]] + small[sos[1]:sos[2]] * 1200 + small[sos[2]:])
+# A progressive header claiming 16000 x 16000, no data to speak of: libjpeg's
+# coefficients alone would take 1.5 GB.
+sof = [s for s in segments(small) if s[0] == 0xC2][0]
+big = bytearray(small)
+struct.pack_into('>HH', big, sof[1] + 5, 16000, 16000)
+open('huge_progressive.jpg', 'wb').write(bytes(big))
+
+def bmp(name, width, height, bits, compression, palette, pixels, colours_used=None):
+    used = len(palette) if colours_used is None else colours_used
+    table = b''.join(bytes((b, g, r, 0)) for r, g, b in palette)
+    offset = 14 + 40 + len(table)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, compression, len(pixels), 2835, 2835, used, 0)
+    header = b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset)
+    open(name, 'wb').write(header + info + table + pixels)
+
+two = [(255, 0, 0), (0, 0, 255)]
+# RLE8 (compression 1): a run of 10 in a row of 4; a row with no end of
+# the picture; a delta past the last row; a literal run past the data.
+bmp('rle8_run_past_row.bmp', 4, 2, 8, 1, two, bytes([10, 1, 0, 0, 4, 0, 0, 1]))
+bmp('rle8_no_end.bmp', 4, 2, 8, 1, two, bytes([4, 1, 0, 0]))
+bmp('rle8_delta_past_end.bmp', 4, 2, 8, 1, two, bytes([0, 2, 1, 9, 4, 1, 0, 1]))
+bmp('rle8_literal_past_data.bmp', 4, 2, 8, 1, two, bytes([0, 40, 1, 0]))
+bmp('rle4_run_past_row.bmp', 4, 2, 4, 2, two, bytes([12, 0x10, 0, 0, 4, 0x01, 0, 1]))
+# An index past a two-entry palette, in an uncompressed 8-bit picture.
+bmp('index_past_palette.bmp', 4, 1, 8, 0, two, bytes([0, 1, 200, 255]))
+# 24 bits, 8 x 8 claimed, 10 bytes of pixels.
+bmp('short_pixels.bmp', 8, 8, 24, 0, [], bytes(range(10)))
+PY
+rm progressive16.jpg

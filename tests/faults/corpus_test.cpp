@@ -11,12 +11,15 @@
 #include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace {
@@ -181,6 +184,40 @@ TEST_F(Corpus, EachFileOpensCorrectlyOrLeavesThePictureBefore)
     // The two 65535 x 65535 headers are refused before anything that large
     // is allocated.
     EXPECT_LT(peakResidentMb(), PictureLoader::AllocationLimitMb / 2);
+}
+
+// tests/data/hostile (made by tests/data/make_corpus.sh): each file refused
+// for what it is, before it costs much memory, through the window's open.
+TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
+{
+    using Kind = Failure::Kind;
+    const std::map<QString, Kind> expected = {
+        {"svg_self.jpg", Kind::NotSupported},
+        {"svg_local.jpg", Kind::NotSupported},
+        {"svg_fifo.jpg", Kind::NotSupported},
+        {"many_scans.jpg", Kind::Damaged},
+        {"huge_progressive.jpg", Kind::PictureTooLarge},
+        {"rle8_run_past_row.bmp", Kind::Damaged},
+        {"rle8_no_end.bmp", Kind::Damaged},
+        {"rle8_delta_past_end.bmp", Kind::Damaged},
+        {"rle8_literal_past_data.bmp", Kind::Damaged},
+        {"rle4_run_past_row.bmp", Kind::Damaged},
+        {"index_past_palette.bmp", Kind::Damaged},
+        {"short_pixels.bmp", Kind::Damaged},
+    };
+    // Copied beside a pipe named as the SVG's picture names it.
+    QTemporaryDir dir;
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo.png")).constData(), 0600), 0);
+    const QDir hostile(QStringLiteral(TESSALY_TEST_DATA "/hostile"));
+    EXPECT_EQ(hostile.entryList(QDir::Files).size(), qsizetype(expected.size())) << "a file without an expectation";
+    for (const auto &[name, kind] : expected) {
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(hostile.filePath(name), path)) << qPrintable(name);
+        EXPECT_TRUE(openRefused(path));
+        EXPECT_EQ(PictureLoader::load(path).failure.kind, kind) << qPrintable(name);
+    }
+    EXPECT_FALSE(model.picLoaded());
+    EXPECT_LT(peakResidentMb(), PictureLoader::AllocationLimitMb / 8);
 }
 
 // Every picture of the corpus cut at many places, and with a run of bytes
