@@ -15,6 +15,8 @@ tessaly_test_packages=(
   clang libclang-rt-14-dev
   # The end-to-end test: an X server, a window manager, input and screenshots.
   xvfb xauth xdotool openbox imagemagick
+  # Every picture of the corpus opened under memcheck.
+  valgrind
   # The install tests: the desktop entry's and metainfo's validators, the .deb's dependencies,
   # the package's checker, the manual pages' formatter, bash completion.
   desktop-file-utils appstream dpkg-dev lintian man-db bash-completion

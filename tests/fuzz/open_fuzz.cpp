@@ -1,7 +1,8 @@
-// Random bytes through the open path, under each of the names the open
-// dialog accepts: the loader must either give a picture within its decode
-// limit or a text naming the file. A picture it gives goes on through the
-// workspace, the crop and the encoder, as a save of it would.
+// Random bytes through the open path, as a file's bytes in memory: the
+// loader must either give a picture within its decode limit or a failure
+// naming the file. A picture it gives goes on through the workspace, the
+// crop and the encoder, as a save of it would. Seeded with the picture
+// corpus and the hostile files.
 #include "gif/gif_encoder.h"
 #include "workspace/circle_crop.h"
 #include "workspace/picture_loader.h"
@@ -11,12 +12,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -28,9 +27,11 @@ void require(bool condition, const char *what)
     }
 }
 
-QString tempPath(const char *suffix)
+// Where the saved crop goes: a folder of the run's own, gone at its end.
+QString outputPath()
 {
-    return QStringLiteral("/tmp/tessaly-open-fuzz-%1%2").arg(getpid()).arg(QLatin1String(suffix));
+    static const QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("face.gif"));
 }
 
 }  // namespace
@@ -46,18 +47,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The last byte picks the name; the content decides the format.
-    constexpr std::array Suffixes = {".jpg", ".gif", ".bmp", ".JPG", ".jpeg"};
-    const char *suffix = Suffixes[size ? data[size - 1] % Suffixes.size() : 0];
-    const QString input = tempPath(suffix);
-    {
-        QFile file(input);
-        require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the input file");
-        require(file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size), "short write");
-    }
-
-    const PictureLoadResult loaded = PictureLoader::load(input);
-    QFile::remove(input);
+    // The bytes as a file's are read into memory: the content decides the format.
+    const QString input = QStringLiteral("fuzz.jpg");
+    const PictureLoadResult loaded =
+        PictureLoader::decode(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), input);
     if (!loaded.ok()) {
         require(loaded.failure && loaded.failure.path == input, "the refusal does not name the file");
         return 0;
@@ -73,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     workspace.zoomIn();
     CircleCrop crop;
     crop.crop(picture, workspace.pictureRect());
-    const QString output = tempPath(".gif");
+    const QString output = outputPath();
     GIF encoder;
     const GifResult saved = encoder.SaveGIF(crop.result(), output, &crop.result(), true);
     require(saved.isWritten(), "the crop of an opened picture was not saved");
