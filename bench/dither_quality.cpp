@@ -49,7 +49,7 @@ QRectF placeToCover(QSize photo)
         const QRectF place = model.pictureRect();
         return std::min(place.width(), place.height()) >= WorkspaceGeometry::CircleSize;
     };
-    while (covers() && model.picScale() > WorkspaceModel::MinScale) {
+    while (covers() && model.picScale() > WorkspaceModel::QuarterStepsFrom) {
         model.zoomOut();
         if (!covers()) {
             model.zoomIn();

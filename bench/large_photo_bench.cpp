@@ -122,26 +122,33 @@ void zoomWalk(benchmark::State &state, const QImage &picture)
         steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         return changed;
     };
+    float smallest = 1;
     for (auto _ : state) {
         while (step(false)) {}
+        smallest = model.picScale();
         while (model.picScale() < 1)
             step(true);
     }
     std::sort(steps.begin(), steps.end());
     state.counters["median_ms"] = steps[steps.size() / 2];
     state.counters["worst_ms"] = steps.back();
-    state.counters["smallest"] = WorkspaceModel::MinScale;
+    state.counters["smallest"] = smallest;
 }
 
-void saveCircle(benchmark::State &state, FaceWriter::Colours colours)
+// The save of the circle at factor 1, or zoomed out so far that the crop
+// draws from a kept level.
+void saveCircle(benchmark::State &state, FaceWriter::Colours colours, int zoomOutSteps)
 {
     WorkspaceModel model;
     model.open(photo().size());
+    for (int i = 0; i < zoomOutSteps; ++i)
+        model.zoomOut();
+    const PictureLevels levels = zoomOutSteps > 0 ? PictureLevels::build(photo()) : PictureLevels(photo());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("face.gif"));
     CircleCrop crop;
     for (auto _ : state) {
-        const GifResult result = FaceWriter::write(crop, photo(), model.pictureRect(), path, {}, colours);
+        const GifResult result = FaceWriter::write(crop, levels, model.pictureRect(), path, {}, colours);
         if (!result.isWritten()) {
             state.SkipWithError("the face was not written");
             break;
@@ -153,13 +160,15 @@ void saveCircle(benchmark::State &state, FaceWriter::Colours colours)
 const bool Registered = [] {
     benchmark::RegisterBenchmark("Open/jpeg48", open)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Floor/djpeg48", floorDecode)->Unit(benchmark::kMillisecond);
-    const std::pair<const char *, int> zooms[] = {{"z0.25", -3}, {"z1", 0}, {"z4", 12}, {"z32", 124}};
+    const std::pair<const char *, int> zooms[] = {{"z0.0625", -5}, {"z0.25", -3}, {"z1", 0}, {"z4", 12}, {"z32", 124}};
     for (const auto &[name, steps] : zooms)
         benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), frame, steps)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Save/circle", saveCircle, FaceWriter::Colours::Nearest)
+    benchmark::RegisterBenchmark("Save/circle", saveCircle, FaceWriter::Colours::Nearest, 0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Save/circleDither", saveCircle, FaceWriter::Colours::Dithered)
+    benchmark::RegisterBenchmark("Save/circleDither", saveCircle, FaceWriter::Colours::Dithered, 0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Save/circle0.0625", saveCircle, FaceWriter::Colours::Nearest, 5)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Levels/build48", buildLevels)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Zoom/step48", [](benchmark::State &state) {

@@ -66,30 +66,42 @@ bool WorkspaceModel::zoomIn()
 {
     if (!m_picLoaded || m_picScale >= MaxScale)
         return false;
-    zoomBy(+1);
+    zoomTo(m_picScale < QuarterStepsFrom ? m_picScale * 2 : m_picScale + ZoomStep);
     return true;
 }
 
 bool WorkspaceModel::zoomOut()
 {
-    if (!m_picLoaded || m_picScale <= MinScale)
+    if (!m_picLoaded)
         return false;
-    zoomBy(-1);
+    if (m_picScale > QuarterStepsFrom)
+        zoomTo(m_picScale - ZoomStep);
+    else if (fitsInCircle())
+        return false;
+    else
+        zoomTo(m_picScale / 2);
     return true;
 }
 
+bool WorkspaceModel::fitsInCircle() const
+{
+    return std::hypot(double(m_width), double(m_height)) <= Geometry::CropSize;
+}
+
 // Keeps the picture's point under the anchor in place. The current width W
-// is PicWidth times the old factor, so L +- (L - CenterX) / W * PicWidth / 4
+// is PicWidth times the old factor, so L + (L - CenterX) / W * PicWidth * step
 // is CenterX + (L - CenterX) * new factor / old factor. Left and top are
 // taken to whole twips first, which is why a zoom in and out again can land
-// a fraction of a twip away from where it started.
-void WorkspaceModel::zoomBy(float stepSign)
+// a fraction of a twip away from where it started. Every factor is a
+// multiple of a power of two, so the step is exact.
+void WorkspaceModel::zoomTo(float scale)
 {
-    m_picScale += stepSign * ZoomStep;
+    const double step = double(scale) - double(m_picScale);
+    m_picScale = scale;
     const double l = static_cast<double>(twips::roundHalfEven(m_left));
     const double t = static_cast<double>(twips::roundHalfEven(m_top));
-    m_left = static_cast<float>(l + stepSign * ((l - m_centerX) / m_width * m_picWidth * ZoomStep));
-    m_top = static_cast<float>(t + stepSign * ((t - m_centerY) / m_height * m_picHeight * ZoomStep));
+    m_left = static_cast<float>(l + (l - m_centerX) / m_width * m_picWidth * step);
+    m_top = static_cast<float>(t + (t - m_centerY) / m_height * m_picHeight * step);
     m_width = static_cast<float>(static_cast<double>(m_picWidth) * m_picScale);
     m_height = static_cast<float>(static_cast<double>(m_picHeight) * m_picScale);
 }

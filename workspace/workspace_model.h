@@ -18,9 +18,12 @@ class WorkspaceModel {
 public:
     enum class Pointer { Default, OpenHand, GrabbingHand };
 
-    // Zoom factors run in quarter steps from 0.25 up to 64.
+    // Zoom factors run in quarter steps from 0.25 up to 64. Below 0.25 they
+    // halve for as long as the whole picture does not yet fit in the circle
+    // (its diagonal is longer than the crop square's side), so the last
+    // halving is the first at which it fits; zooming in doubles back to 0.25.
     static constexpr float ZoomStep = 0.25f;
-    static constexpr float MinScale = 0.25f;
+    static constexpr float QuarterStepsFrom = 0.25f;
     static constexpr float MaxScale = 64.0f;
     // One arrow-key press moves the picture this far.
     static constexpr float KeyStep = 50.0f;
@@ -82,7 +85,8 @@ public:
 private:
     friend class TestAccess;  // the drag and pointer state, for the tests
 
-    void zoomBy(float stepSign);
+    void zoomTo(float scale);
+    bool fitsInCircle() const;
     bool reachesPicture(QPointF workspacePixel) const;
 
     bool m_picLoaded = false;

@@ -238,6 +238,9 @@ TEST(ExportJob, PlaceSkipsZoomStepsThatDoNothing)
     WorkspaceModel model;
     ExportJob::place(model, QSize(300, 225), options);
     EXPECT_EQ(model.picScale(), 0.25f);
+    // A photo goes on halving until it fits in the circle.
+    ExportJob::place(model, QSize(4000, 3000), options);
+    EXPECT_EQ(model.picScale(), 0.03125f);
     options.zoomSteps = 2000000000;
     ExportJob::place(model, QSize(300, 225), options);
     EXPECT_EQ(model.picScale(), 64.0f);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 
 namespace {
@@ -42,35 +41,66 @@ TEST(WorkspaceModel, StartsEmpty)
     EXPECT_EQ(TestAccess::pointer(model), Pointer::Default);
 }
 
-TEST(WorkspaceModel, ZoomStepsOfA300By225Picture)
+// Zoom steps from a fresh open: each step's action, whether it changes
+// anything, and the place after it.
+struct Step {
+    bool in;
+    bool changes;
+    Place after;
+};
+
+void expectSteps(QSize picture, const Place &opened, std::initializer_list<Step> steps)
 {
     WorkspaceModel model;
-    const std::function<bool()> open = [&] {
-        model.open({300, 225});
-        return true;
-    };
-    const std::function<bool()> in = [&] { return model.zoomIn(); };
-    const std::function<bool()> out = [&] { return model.zoomOut(); };
-    struct Step {
-        const std::function<bool()> *action;
-        bool changes;
-        Place after;
-    };
-    const Step steps[] = {
-        {&open, true, {1, 1372.5f, 1522.5f, 4500, 3375}},
-        {&in, true, {1.25f, 809.5f, 1100, 5625, 4218.75f}},
-        // Not back at 1372.5, 1522.5: left and top are rounded before each step.
-        {&out, true, {1, 1372.4f, 1522, 4500, 3375}},
-        {&out, true, {0.75f, 1934.5f, 1944, 3375, 2531.25f}},
-        {&out, true, {0.5f, 2496.6667f, 2366, 2250, 1687.5f}},
-        {&out, true, {0.25f, 3059.5f, 2788, 1125, 843.75f}},
-        {&out, false, {0.25f, 3059.5f, 2788, 1125, 843.75f}},
-    };
-    for (size_t i = 0; i < std::size(steps); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ((*steps[i].action)(), steps[i].changes);
-        expectPlace(model, steps[i].after);
+    model.open(picture);
+    expectPlace(model, opened);
+    int i = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(i++);
+        EXPECT_EQ(step.in ? model.zoomIn() : model.zoomOut(), step.changes);
+        expectPlace(model, step.after);
     }
+}
+
+constexpr bool In = true, Out = false;
+
+TEST(WorkspaceModel, ZoomStepsOfA300By225Picture)
+{
+    expectSteps({300, 225}, {1, 1372.5f, 1522.5f, 4500, 3375},
+                {
+                    {In, true, {1.25f, 809.5f, 1100, 5625, 4218.75f}},
+                    // Not back at 1372.5, 1522.5: left and top are rounded before each step.
+                    {Out, true, {1, 1372.4f, 1522, 4500, 3375}},
+                    {Out, true, {0.75f, 1934.5f, 1944, 3375, 2531.25f}},
+                    {Out, true, {0.5f, 2496.6667f, 2366, 2250, 1687.5f}},
+                    // 75 x 56 pixels: the whole picture fits in the circle.
+                    {Out, true, {0.25f, 3059.5f, 2788, 1125, 843.75f}},
+                    {Out, false, {0.25f, 3059.5f, 2788, 1125, 843.75f}},
+                });
+}
+
+// Below 0.25 the steps halve until the diagonal fits in 216 pixels: 5000
+// pixels at factor 1 take 0.125, 0.0625 and 0.03125 (156 pixels). Back up,
+// each doubling grows the half twip rounded off on the way down, so factor 1
+// lands 16.5 and 4 twips (about a pixel) from where it started.
+TEST(WorkspaceModel, ZoomStepsBelowAQuarterOfA4000By3000Picture)
+{
+    expectSteps({4000, 3000}, {1, -26377.5f, -19290, 60000, 45000},
+                {
+                    {Out, true, {0.75f, -18878, -13665, 45000, 33750}},
+                    {Out, true, {0.5f, -11378, -8040, 30000, 22500}},
+                    {Out, true, {0.25f, -3878, -2415, 15000, 11250}},
+                    {Out, true, {0.125f, -128, 397.5f, 7500, 5625}},
+                    {Out, true, {0.0625f, 1747, 1804, 3750, 2812.5f}},
+                    {Out, true, {0.03125f, 2684.5f, 2507, 1875, 1406.25f}},
+                    {Out, false, {0.03125f, 2684.5f, 2507, 1875, 1406.25f}},
+                    {In, true, {0.0625f, 1746, 1804, 3750, 2812.5f}},
+                    {In, true, {0.125f, -130, 398, 7500, 5625}},
+                    {In, true, {0.25f, -3882, -2414, 15000, 11250}},
+                    {In, true, {0.5f, -11386, -8038, 30000, 22500}},
+                    {In, true, {0.75f, -18890, -13662, 45000, 33750}},
+                    {In, true, {1, -26394, -19286, 60000, 45000}},
+                });
 }
 
 TEST(WorkspaceModel, ZoomInStopsAtFactor64)
