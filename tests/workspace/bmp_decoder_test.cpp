@@ -1,3 +1,4 @@
+#include "support/pictures.h"
 #include "workspace/bmp_decoder.h"
 
 #include <QtEndian>
@@ -73,15 +74,6 @@ QByteArray le32(std::initializer_list<quint32> values)
     QByteArray out;
     for (quint32 v : values)
         out += bytes({int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), int(v >> 24)});
-    return out;
-}
-
-std::vector<QRgb> pixelsOf(const QImage &image)
-{
-    std::vector<QRgb> out;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            out.push_back(image.pixel(x, y));
     return out;
 }
 

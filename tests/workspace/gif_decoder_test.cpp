@@ -1,3 +1,4 @@
+#include "support/pictures.h"
 #include "workspace/gif_decoder.h"
 
 #include <gif_lib.h>
@@ -60,7 +61,7 @@ QByteArray gifFile(QSize screen, const std::vector<Frame> &frames,
         GifFreeMapObject(local);
         std::vector<int> rows;
         for (const auto &[first, step] : f.interlaced ? std::vector<std::pair<int, int>>{{0, 8}, {4, 8}, {2, 4}, {1, 2}}
-                                                     : std::vector<std::pair<int, int>>{{0, 1}})
+                                                      : std::vector<std::pair<int, int>>{{0, 1}})
             for (int y = first; y < f.place.height(); y += step)
                 rows.push_back(y);
         for (int y : rows)
@@ -68,15 +69,6 @@ QByteArray gifFile(QSize screen, const std::vector<Frame> &frames,
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(global);
-    return out;
-}
-
-std::vector<QRgb> pixelsOf(const QImage &image)
-{
-    std::vector<QRgb> out;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            out.push_back(image.pixel(x, y));
     return out;
 }
 
