@@ -1,5 +1,6 @@
 #include "cli/export_job.h"
 
+#include "gif/descriptor_device.h"
 #include "workspace/circle_crop.h"
 #include "workspace/command_line.h"
 #include "workspace/face_writer.h"
@@ -12,6 +13,7 @@
 #include <QTextStream>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +73,8 @@ std::unique_ptr<CommandLine> commandLine()
                         QString::fromUtf8(row.description));
     line->addPositional(QStringLiteral("输入图片"), QStringLiteral("要打开的图片文件；- 为标准输入"),
                         QStringLiteral("输入图片"));
-    line->addPositional(QStringLiteral("输出.gif"), QStringLiteral("要写的 GIF 文件"), QStringLiteral("输出.gif"));
+    line->addPositional(QStringLiteral("输出.gif"), QStringLiteral("要写的 GIF 文件；- 为标准输出"),
+                        QStringLiteral("输出.gif"));
     return line;
 }
 
@@ -82,15 +85,26 @@ void pressKeys(WorkspaceModel &model, int count, int forwardKey, int backKey)
 }
 
 // "-" is standard input, read whole as a file would be.
+// "-" names the standard streams, for the input and for the output.
+bool isStandardStream(const QString &name) { return name == QLatin1String("-"); }
+
 PictureLoadResult loadInput(const QString &input)
 {
-    if (input != QLatin1String("-"))
+    if (!isStandardStream(input))
         return PictureLoader::load(input);
     const QString name = QStringLiteral("标准输入");
     const PictureFile::Read read = PictureFile::readStandardInput(name);
     if (read.failure)
         return {{}, read.failure};
     return PictureLoader::decode(read.bytes, name);
+}
+
+// The same bytes as a file gets, as they are made; a failed write is the
+// save's failure.
+GifResult writeStandardOutput(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips)
+{
+    DescriptorDevice out(STDOUT_FILENO, QStringLiteral("标准输出"));
+    return FaceWriter::write(crop, picture, pictureTwips, out);
 }
 
 }  // namespace
@@ -163,7 +177,9 @@ ExportJob::Outcome ExportJob::run(const ExportOptions &options)
     WorkspaceModel model;
     place(model, loaded.image.size(), options);
     CircleCrop crop;
-    const GifResult written = FaceWriter::write(crop, loaded.image, model.pictureRect(), options.output);
+    const GifResult written = isStandardStream(options.output)
+                                  ? writeStandardOutput(crop, loaded.image, model.pictureRect())
+                                  : FaceWriter::write(crop, loaded.image, model.pictureRect(), options.output);
     if (!written.isWritten())
         return {NotWritten, written.failure};
     return {};
@@ -177,6 +193,11 @@ int ExportJob::execute(const QStringList &arguments, QTextStream &out, QTextStre
     case Action::Version: out << commandLine()->versionText(); return Success;
     case Action::Invalid: err << commandLine()->usageError(parsed.error); return UsageError;
     case Action::Export: break;
+    }
+    // A GIF on a terminal is noise, and could send it control sequences.
+    if (isStandardStream(parsed.options.output) && ::isatty(STDOUT_FILENO)) {
+        err << commandLine()->usageError(QStringLiteral("标准输出是终端，GIF 只写到文件或管道"));
+        return UsageError;
     }
     const Outcome outcome = run(parsed.options);
     if (outcome.exitCode != Success)

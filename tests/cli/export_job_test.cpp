@@ -40,6 +40,7 @@ TEST(ExportJob, ParsesGoodArguments)
         {{"--zoom=-4", "--move=-3,-4", "--nudge=+5,0", "a.bmp", "b.gif"}, -4, {-3, -4}, {5, 0}, "a.bmp", "b.gif"},
         {{"a.bmp", "--zoom", "1", "b.gif"}, 1, {}, {}, "a.bmp", "b.gif"},
         {{"--", "-in.jpg", "--zoom"}, 0, {}, {}, "-in.jpg", "--zoom"},
+        {{"-", "-"}, 0, {}, {}, "-", "-"},
         {{"图片 1.JPG", "钟面 .gif"}, 0, {}, {}, "图片 1.JPG", "钟面 .gif"},
     };
     for (const ParseCase &c : cases) {

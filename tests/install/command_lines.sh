@@ -2,17 +2,18 @@
 # command_lines.sh TESSALY TESSALY_EXPORT VERSION PHOTO: runs both programs
 # as a shell user would, with no display: help and version, each kind of
 # usage error, a standard output that cannot be written, and "-" for
-# tessaly-export's standard input.
+# tessaly-export's standard input and output.
 set -uo pipefail
-declare -A path=([tessaly]=$1 [tessaly-export]=$2)
-version=$3 photo=$4
+declare -A path=([tessaly]=$(realpath "$1") [tessaly-export]=$(realpath "$2"))
+version=$3 photo=$(realpath "$4") script=$(realpath "$0")
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
 # matches KIND FILE PROGRAM: empty; help (wholly Chinese: no two English words
-# in a row); version; usage (one line naming the program).
+# in a row); version; usage (one line naming the program); face (the bytes of
+# the face written to a file).
 matches() {
   local kind=$1 file=$2 program=$3
   case $kind in
@@ -20,6 +21,7 @@ matches() {
     help) head -n1 "$file" | grep -q "^用法：$program " && ! grep -qE '[A-Za-z]{2,} [a-z]{2,}' "$file" ;;
     version) [ "$(cat "$file")" = "$program $version" ] ;;
     usage) [ "$(wc -l <"$file")" -eq 1 ] && grep -q "^$program: ." "$file" ;;
+    face) cmp -s "$file" "$work/file.gif" ;;
   esac
 }
 
@@ -28,7 +30,7 @@ matches() {
 expect() {
   local status=$1 out_kind=$2 err_kind=$3 program=$4
   shift 4
-  "${path[$program]}" "$@" >"$work/out" 2>"$work/err" < <(cat "${stdin:-/dev/null}")
+  "${path[$program]}" "$@" >"${stdout:-$work/out}" 2>"$work/err" < <(cat "${stdin:-/dev/null}")
   local actual=$?
   if [ "$actual" != "$status" ] || ! matches "$out_kind" "$work/out" "$program" ||
      ! matches "$err_kind" "$work/err" "$program"; then
@@ -59,14 +61,30 @@ for arguments in "in.jpg" "in.jpg out.gif extra" "--zoom x in.jpg out.gif" "in.j
   expect 2 empty usage tessaly-export $arguments
 done
 
-# "-" as the input: what the pipe brings is read as the file would be.
+# "-" both ways: what the pipe brings is read as the file would be, the face
+# on standard output is the file's, byte for byte, and no file is named "-".
+cd "$work"
 "${path[tessaly-export]}" --zoom 1 "$photo" "$work/file.gif" || failures=$((failures + 1))
 stdin=$photo expect 0 empty empty tessaly-export --zoom 1 - "$work/piped.gif"
-cmp -s "$work/file.gif" "$work/piped.gif" || {
+matches face "$work/piped.gif" tessaly-export || {
   echo "FAILED: the face of a piped photo differs from the file's"
   failures=$((failures + 1))
 }
-stdin=$0 expect 3 empty usage tessaly-export - "$work/script.gif"
+expect 0 face empty tessaly-export --zoom 1 "$photo" -
+stdin=$photo expect 0 face empty tessaly-export --zoom 1 - -
+stdin=$script expect 3 empty usage tessaly-export - "$work/script.gif"
+stdout=/dev/full expect 4 empty usage tessaly-export "$photo" -
+# On a terminal (script gives one) the face is refused before anything is read.
+script -qec "'${path[tessaly-export]}' '$photo' - 2>'$work/err'" /dev/null >/dev/null
+status=$?
+if [ "$status" != 2 ] || ! matches usage "$work/err" tessaly-export; then
+  echo "FAILED: tessaly-export PHOTO - on a terminal exited $status"
+  failures=$((failures + 1))
+fi
+if [ -e "$work/-" ]; then
+  echo "FAILED: a file named - was made"
+  failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "command lines as expected"
