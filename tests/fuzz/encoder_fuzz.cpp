@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <gif_lib.h>
 
@@ -17,8 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -219,10 +218,13 @@ void checkFile(const char *path, const QImage &pic, const QImage *surface, bool 
     }
 }
 
+// In a folder of the run's own under TMPDIR, removed when the run ends.
 const char *outputPath()
 {
-    static const std::string path = "/tmp/tessaly-encoder-fuzz-" + std::to_string(getpid()) + ".gif";
-    return path.c_str();
+    static const QTemporaryDir folder;
+    require(folder.isValid(), "cannot make a temporary folder");
+    static const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("face.gif")));
+    return path.constData();
 }
 
 }  // namespace
