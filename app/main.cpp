@@ -44,7 +44,9 @@ Request readCommandLine(int argc, char *argv[])
     switch (line.parse(app.arguments().mid(1))) {
     case CommandLine::Action::Help: write(line.helpText(), stdout); break;
     case CommandLine::Action::Version: write(line.versionText(), stdout); break;
-    case CommandLine::Action::Invalid: write(line.usageError(line.error()), stderr); return {UsageError, false, std::nullopt};
+    case CommandLine::Action::Invalid:
+        write(line.usageError(line.error()), stderr);
+        return {UsageError, false, std::nullopt};
     case CommandLine::Action::Run: {
         const QStringList pictures = line.positionalArguments();
         if (pictures.size() > 1) {

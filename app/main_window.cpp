@@ -98,6 +98,7 @@ void MainWindow::buildTitleArea()
 
 void MainWindow::connectWorkspace()
 {
+    connect(&m_commands, &WorkspaceCommands::openFinished, this, &MainWindow::openFinished);
     m_workspace->installEventFilter(this);
     connect(m_toolStrip, &ToolStrip::toolClicked, &m_commands, &WorkspaceCommands::toolClicked);
     connect(&m_commands, &WorkspaceCommands::changed, this, &MainWindow::showPicture);
@@ -148,17 +149,14 @@ void MainWindow::connectShortcuts()
 bool MainWindow::openPicture(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (!m_commands.openFile(absolute))
-        return false;
-    m_pictureDialogs.useFolderOf(absolute);
-    return true;
+    return m_commands.openFile(absolute, [this, absolute] { m_pictureDialogs.useFolderOf(absolute); });
 }
 
 // Copy, never move: the file manager must keep its file.
 std::optional<QString> MainWindow::acceptDrop(QDropEvent *event) const
 {
     std::optional<QString> path;
-    if (!m_save.running() && (event->possibleActions() & Qt::CopyAction))
+    if (!m_save.running() && !m_commands.opening() && (event->possibleActions() & Qt::CopyAction))
         path = DroppedPicture::path(*event->mimeData());
     if (!path) {
         event->ignore();
@@ -186,7 +184,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 // the turns are not counted either, as the tools are ignored then.
 void MainWindow::zoomByWheel(int angleDelta)
 {
-    if (!m_document.model().picLoaded() || m_save.running())
+    if (!m_document.model().picLoaded() || m_save.running() || m_commands.opening())
         return;
     const int notches = m_wheel.add(angleDelta);
     const int tool = notches > 0 ? WorkspaceCommands::ZoomInTool : WorkspaceCommands::ZoomOutTool;
@@ -228,6 +226,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         zoomByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
     }
+    if (m_commands.opening() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            m_commands.cancelOpen();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && m_document.model().keyPress(static_cast<QKeyEvent *>(event)->key()))
         m_workspace->update();
     return QWidget::eventFilter(watched, event);  // the key goes on as usual
@@ -262,6 +265,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    m_commands.cancelOpen();
     if (m_save.deferClose())
         event->ignore();
     else

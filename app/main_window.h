@@ -38,11 +38,15 @@ public:
     // dialogs: where every file dialog and notice of the window goes.
     explicit MainWindow(UserDialogs &dialogs, QWidget *parent = nullptr);
 
-    // Opens a picture named from outside the dialogs (at start, by a drop)
-    // exactly as the open command does with a chosen file; later dialogs
-    // start in its folder. False when it could not be read (the user has
-    // been told) or while a save runs.
+    // Starts opening a picture named from outside the dialogs (at start, by
+    // a drop) exactly as the open command does with a chosen file; once it
+    // is shown, later dialogs start in its folder. False when nothing was
+    // started: a save or another open runs.
     bool openPicture(const QString &path);
+
+signals:
+    // An open has ended: the picture shown, refused or cancelled.
+    void openFinished(bool accepted);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,10 +55,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     // While a save is under way a close waits: the window and what the
     // encoder reads stay valid. The save closes the window when it is done.
+    // An open under way is cancelled.
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Key preview: the arrow keys move the picture wherever the focus is.
-    // The wheel over the workspace zooms.
+    // The wheel over the workspace zooms. While an open runs, Esc cancels
+    // it and every other key and the wheel are ignored.
     bool eventFilter(QObject *watched, QEvent *event) override;
     // One picture file dragged from a file manager is taken, anything else
     // refused.

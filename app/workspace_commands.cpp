@@ -10,25 +10,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace {
-
-// The busy pointer while a picture is read, however the read ends.
-class BusyPointer {
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-};
-
-PictureLoadResult loadShowingBusy(const QString &path)
-{
-    const BusyPointer busy;
-    return PictureLoader::load(path);
-}
-
-}  // namespace
-
 WorkspaceCommands::WorkspaceCommands(PictureDocument &document, const SaveCommand &save, PictureDialogs &pictureDialogs,
                                      UserDialogs &dialogs, QWidget *owner, QObject *parent)
     : QObject(parent),
@@ -38,13 +19,19 @@ WorkspaceCommands::WorkspaceCommands(PictureDocument &document, const SaveComman
       m_dialogs(dialogs),
       m_owner(owner)
 {
-    connect(&m_builder, &LevelsBuilder::built, this,
-            [this](const PictureLevels &levels) { m_document.keepLevels(levels); });
+    m_busyDelay.setSingleShot(true);
+    m_busyDelay.setInterval(BusyPointerDelayMs);
+    connect(&m_busyDelay, &QTimer::timeout, this, [this] {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_busyShown = true;
+    });
 }
+
+WorkspaceCommands::~WorkspaceCommands() { endBusy(); }
 
 void WorkspaceCommands::toolClicked(int index)
 {
-    if (m_save.running())
+    if (m_save.running() || opening())
         return;
     // Tools 1 to 4 need a picture: say so, run the open command in its
     // place, and leave the clicked command undone whatever the open did.
@@ -72,25 +59,63 @@ void WorkspaceCommands::open()
         openFile(path);
 }
 
-bool WorkspaceCommands::openFile(const QString &path)
+bool WorkspaceCommands::openFile(const QString &path, std::function<void()> accepted)
 {
-    if (m_save.running())
+    if (m_save.running() || opening())
         return false;
     // The old levels go before the new picture is decoded; the old picture
     // stays until the new one is accepted.
-    m_builder.cancel();
+    m_levelsBuilder.cancel();
     m_document.dropLevels();
-    PictureLoadResult loaded = loadShowingBusy(path);
+    m_busyDelay.start();
+    m_reader.start([path](const std::atomic_bool &) { return PictureLoader::load(path); },
+                   [this, accepted](const PictureLoadResult &loaded) { finishOpen(loaded, accepted); });
+    return true;
+}
+
+void WorkspaceCommands::cancelOpen()
+{
+    if (!opening())
+        return;
+    m_reader.cancel();
+    endBusy();
+    buildLevels();
+    emit openFinished(false);
+}
+
+void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const std::function<void()> &accepted)
+{
+    endBusy();
     if (!loaded.ok()) {
-        if (!m_document.picture().isNull())
-            m_builder.start(m_document.picture());
+        buildLevels();
         m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, FailureNotice::openFailed(loaded.failure));
-        return false;
+        emit openFinished(false);
+        return;
     }
     m_document.open(loaded.image);
-    m_builder.start(loaded.image);
+    buildLevels();
     emit changed();
-    return true;
+    if (accepted)
+        accepted();
+    emit openFinished(true);
+}
+
+void WorkspaceCommands::buildLevels()
+{
+    const QImage picture = m_document.picture();
+    if (picture.isNull())
+        return;
+    m_levelsBuilder.start(
+        [picture](const std::atomic_bool &cancelled) { return PictureLevels::build(picture, &cancelled); },
+        [this](const PictureLevels &levels) { m_document.keepLevels(levels); });
+}
+
+void WorkspaceCommands::endBusy()
+{
+    m_busyDelay.stop();
+    if (m_busyShown)
+        QGuiApplication::restoreOverrideCursor();
+    m_busyShown = false;
 }
 
 void WorkspaceCommands::emitIf(bool didChange)

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/tool_index.h"
-#include "workspace/levels_builder.h"
+#include "workspace/off_thread_job.h"
 
 #include <QObject>
+#include <QTimer>
+#include <functional>
 
 class PictureDialogs;
 class PictureDocument;
+struct PictureLoadResult;
 class QWidget;
 class SaveCommand;
 class UserDialogs;
@@ -19,6 +22,11 @@ class UserDialogs;
 // A picture is marked loaded only once it has been read: a file that cannot
 // be read is reported and leaves the workspace exactly as it was. While the
 // save command runs, tool clicks and openFile do nothing.
+//
+// A picture is read on a thread of its own, so the window keeps painting;
+// while it is read the tools do nothing, after half a second the busy
+// pointer shows, and the open can be cancelled. Once a picture is shown its
+// levels are built on a thread too and kept when they are done.
 class WorkspaceCommands : public QObject {
     Q_OBJECT
 
@@ -31,11 +39,20 @@ public:
     // null.
     WorkspaceCommands(PictureDocument &document, const SaveCommand &save, PictureDialogs &pictureDialogs,
                       UserDialogs &dialogs, QWidget *owner, QObject *parent = nullptr);
+    ~WorkspaceCommands() override;
 
-    // Opens this file as the open command does once its dialog has chosen
-    // it (a dropped file, a path given at start). False when it could not be
-    // read (the user has been told) or while a save runs.
-    bool openFile(const QString &path);
+    // Starts opening this file as the open command does once its dialog has
+    // chosen it (a dropped file, a path given at start); accepted runs if the
+    // picture is shown. False when nothing was started: a save or another
+    // open runs.
+    bool openFile(const QString &path, std::function<void()> accepted = {});
+    // From the start of an open to openFinished().
+    bool opening() const { return m_reader.running(); }
+    // Ends the open running, if any, with the workspace as it was.
+    void cancelOpen();
+
+    // The busy pointer shows once an open has run this long.
+    static constexpr int BusyPointerDelayMs = 500;
 
 public slots:
     void toolClicked(int index);
@@ -45,15 +62,24 @@ signals:
     void changed();
     void saveRequested();
     void aboutRequested();
+    // An open has ended: the picture shown, refused (the user has been told)
+    // or cancelled.
+    void openFinished(bool accepted);
 
 private:
     void open();
     void emitIf(bool didChange);
+    void finishOpen(const PictureLoadResult &loaded, const std::function<void()> &accepted);
+    void buildLevels();
+    void endBusy();
 
     PictureDocument &m_document;
     const SaveCommand &m_save;
     PictureDialogs &m_pictureDialogs;
     UserDialogs &m_dialogs;
     QWidget *m_owner;
-    LevelsBuilder m_builder;
+    OffThreadJob m_reader{this};
+    OffThreadJob m_levelsBuilder{this};
+    QTimer m_busyDelay;
+    bool m_busyShown = false;
 };

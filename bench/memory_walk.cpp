@@ -1,12 +1,17 @@
-// tessaly-memory-walk PICTURE: the main window opens the picture, zooms it
-// out step by step to 0.25 and back to 1, painting after each step, then
-// reports its peak resident memory. Runs without a display.
+// tessaly-memory-walk PICTURE [SECOND_PICTURE]: the main window opens the
+// picture, zooms it out step by step to the smallest factor and back to 1,
+// painting after each step, and reports its peak resident memory; then,
+// given a second picture, opens that and reports the peak again. Runs
+// without a display.
 #include "app/main_window.h"
 #include "app/tool_strip.h"
 #include "app/user_dialogs.h"
 #include "app/workspace_commands.h"
+#include "support/test_access.h"
+#include "workspace/picture_document.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -24,29 +29,61 @@ public:
 
 }  // namespace
 
+// Opens the picture and waits until it is shown with its levels built (on
+// threads of their own), as a user would see it.
+bool openAndSettle(MainWindow &window, const QString &path)
+{
+    bool accepted = false;
+    QEventLoop opened;
+    const auto connection = QObject::connect(&window, &MainWindow::openFinished, &opened, [&](bool shown) {
+        accepted = shown;
+        opened.quit();
+    });
+    if (window.openPicture(path))
+        opened.exec();
+    QObject::disconnect(connection);
+    while (accepted && !TestAccess::document(window).levels().complete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    window.grab();
+    return accepted;
+}
+
+long peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: tessaly-memory-walk PICTURE\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: tessaly-memory-walk PICTURE [SECOND_PICTURE]\n", stderr);
         return 2;
     }
     NoDialogs dialogs;
     MainWindow window(dialogs);
     window.show();
-    if (!window.openPicture(QString::fromLocal8Bit(argv[1])))
+    if (!openAndSettle(window, QString::fromLocal8Bit(argv[1])))
         return 1;
-    window.grab();
     auto *tools = window.findChild<ToolStrip *>();
-    for (int tool : {WorkspaceCommands::ZoomOutTool, WorkspaceCommands::ZoomInTool})
-        for (int step = 0; step < 3; ++step) {
-            emit tools->toolClicked(tool);
-            window.grab();
-        }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak resident memory: %ld kB\n", usage.ru_maxrss);
+    const WorkspaceModel &model = TestAccess::model(window);
+    while (model.picScale() > WorkspaceModel::MinScale) {
+        emit tools->toolClicked(WorkspaceCommands::ZoomOutTool);
+        window.grab();
+    }
+    while (model.picScale() < 1) {
+        emit tools->toolClicked(WorkspaceCommands::ZoomInTool);
+        window.grab();
+    }
+    std::printf("peak resident memory: %ld kB\n", peakKb());
+    if (argc == 3) {
+        if (!openAndSettle(window, QString::fromLocal8Bit(argv[2])))
+            return 1;
+        std::printf("peak resident memory after the second picture: %ld kB\n", peakKb());
+    }
     return 0;
 }

@@ -2,13 +2,16 @@
 #include "app/tool_button.h"
 #include "app/tool_strip.h"
 #include "app/workspace_view.h"
+#include "support/open_ends.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_access.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,7 +54,9 @@ protected:
         ScriptedDialogs scripted;
         MainWindow other(scripted);
         scripted.choose(photo);
-        QTest::mouseClick(TestAccess::toolStrip(other)->button(WorkspaceCommands::OpenTool), Qt::LeftButton);
+        openEnds(other, [&] {
+            QTest::mouseClick(TestAccess::toolStrip(other)->button(WorkspaceCommands::OpenTool), Qt::LeftButton);
+        });
         return stateOf(other);
     }
 
@@ -86,7 +91,7 @@ protected:
 
 TEST_F(DesktopConveniencesTest, PictureNamedFromOutsideOpensAsTheDialogDoes)
 {
-    EXPECT_TRUE(window.openPicture(photo));
+    EXPECT_TRUE(openEnds(window, [&] { window.openPicture(photo); }));
     EXPECT_EQ(stateOf(window), openedByDialog());
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(TestAccess::pictureDialogs(window).folder(), dir.path());
@@ -95,7 +100,7 @@ TEST_F(DesktopConveniencesTest, PictureNamedFromOutsideOpensAsTheDialogDoes)
 TEST_F(DesktopConveniencesTest, UnreadablePictureFromOutsideIsReportedAndLeavesTheWorkspaceEmpty)
 {
     const State empty = stateOf(window);
-    EXPECT_FALSE(window.openPicture(dir.filePath("no such.jpg")));
+    EXPECT_FALSE(openEnds(window, [&] { window.openPicture(dir.filePath("no such.jpg")); }));
     ASSERT_EQ(dialogs.notices().size(), 1u);
     EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("提示"));
     EXPECT_EQ(stateOf(window), empty);
@@ -124,9 +129,8 @@ TEST_F(DesktopConveniencesTest, DroppedFileOpensAsCopyAndOtherDropsAreRefused)
     EXPECT_FALSE(moveOnly.isAccepted());
 
     QDropEvent drop({50, 50}, Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton, {});
-    QApplication::sendEvent(&window, &drop);
+    EXPECT_TRUE(openEnds(window, [&] { QApplication::sendEvent(&window, &drop); }));
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
-    QCoreApplication::processEvents();
     EXPECT_EQ(stateOf(window), openedByDialog());
     EXPECT_TRUE(dialogs.calls.empty());
 }
@@ -138,7 +142,7 @@ TEST_F(DesktopConveniencesTest, WheelNotchesZoomByTheToolsSteps)
     EXPECT_TRUE(dialogs.calls.empty()) << "no guard for the wheel";
     EXPECT_FALSE(TestAccess::model(window).picLoaded());
 
-    ASSERT_TRUE(window.openPicture(photo));
+    ASSERT_TRUE(openEnds(window, [&] { window.openPicture(photo); }));
     wheel(120);  // away from the user: in
     EXPECT_EQ(TestAccess::model(window).pictureRect(), zoomedRect({true}));
     wheel(40);
@@ -151,11 +155,45 @@ TEST_F(DesktopConveniencesTest, WheelNotchesZoomByTheToolsSteps)
     EXPECT_EQ(TestAccess::model(window).picScale(), 0.75f);
 }
 
+// A picture is read while the window goes on; meanwhile only Esc and a close
+// count, and either ends the open with the workspace as it was.
+TEST_F(DesktopConveniencesTest, EscOrACloseCancelsAnOpenAndNothingElseActsMeanwhile)
+{
+    ASSERT_TRUE(openEnds(window, [&] { window.openPicture(photo); }));
+    wheel(120);
+    const State before = stateOf(window);
+    const qint64 picture = TestAccess::document(window).picture().cacheKey();
+    QSignalSpy finished(&window, &MainWindow::openFinished);
+
+    // Sent straight to the window: nothing else may run in between, or the
+    // small picture would be read before the keys arrive.
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.windowHandle(), &event);
+    };
+    ASSERT_TRUE(window.openPicture(photo));
+    EXPECT_FALSE(window.openPicture(photo));
+    press(Qt::Key_Left);
+    wheel(120);
+    EXPECT_EQ(stateOf(window), before);
+    press(Qt::Key_Escape);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.takeFirst().first().toBool());
+    QTest::qWait(200);  // a read that ends after the cancel is dropped
+    EXPECT_EQ(stateOf(window), before);
+    EXPECT_EQ(TestAccess::document(window).picture().cacheKey(), picture);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    ASSERT_TRUE(window.openPicture(photo));
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(stateOf(window), before);
+}
+
 TEST_F(DesktopConveniencesTest, ShortcutsRunTheirToolsCommands)
 {
     dialogs.choose(photo);
-    key(Qt::Key_O);
-    ASSERT_TRUE(TestAccess::model(window).picLoaded());
+    ASSERT_TRUE(openEnds(window, [&] { key(Qt::Key_O); }));
     // Ctrl+= is Ctrl with the plus key unshifted; the platform's key map
     // turns Ctrl+Shift+= into Ctrl++.
     key(Qt::Key_Equal);

@@ -5,6 +5,7 @@
 #include "cli/export_job.h"
 #include "support/files.h"
 #include "support/photo_generator.h"
+#include "support/open_ends.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_access.h"
 
@@ -48,7 +49,7 @@ protected:
 TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
 {
     dialogs.choose(input).choose(dir.filePath("window.gif"));
-    click(WorkspaceCommands::OpenTool);
+    openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
     click(WorkspaceCommands::ZoomInTool);
     click(WorkspaceCommands::ZoomInTool);
     drag({240, 210}, {200, 230});
@@ -73,7 +74,7 @@ TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
 TEST_F(MainJobTest, ArrowKeysMoveThePictureWhereverTheFocusIsAndOnlyOnce)
 {
     dialogs.choose(input);
-    click(WorkspaceCommands::OpenTool);
+    openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
     const float left = TestAccess::model(window).pictureRect().left();
     TestAccess::toolStrip(window)->button(WorkspaceCommands::ZoomInTool)->setFocus();
     key(Qt::Key_Right);
@@ -83,7 +84,7 @@ TEST_F(MainJobTest, ArrowKeysMoveThePictureWhereverTheFocusIsAndOnlyOnce)
 TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
 {
     dialogs.choose(input);
-    click(WorkspaceCommands::OpenTool);
+    openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
     // At factor 1 the 640 x 480 picture overhangs the workspace, so (2, 2)
     // lies on it; at factor 0.5 it no longer does.
     const QRectF before = TestAccess::model(window).pictureRect();
@@ -103,7 +104,7 @@ TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
 TEST_F(MainJobTest, ACloseDuringASaveWaitsForTheFile)
 {
     dialogs.choose(input).choose(dir.filePath("face.gif"));
-    click(WorkspaceCommands::OpenTool);
+    openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
     QObject::connect(&TestAccess::saveCommand(window), &SaveCommand::started, &window, [this] {
         QTest::mouseClick(window.findChild<QWidget *>("Image2"), Qt::LeftButton);
         EXPECT_TRUE(window.isVisible());
@@ -118,7 +119,7 @@ TEST_F(MainJobTest, ACloseDuringASaveWaitsForTheFile)
 TEST_F(MainJobTest, ASaveWithoutACloseKeepsTheWindow)
 {
     dialogs.choose(input).choose(dir.filePath("face.gif"));
-    click(WorkspaceCommands::OpenTool);
+    openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
     click(WorkspaceCommands::SaveTool);
     ASSERT_EQ(dialogs.notices().size(), 1u);
     EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("已完成"));
@@ -130,7 +131,7 @@ TEST_F(MainJobTest, ASaveWithoutACloseKeepsTheWindow)
 TEST_F(MainJobTest, AShortcutEndsADragInProgress)
 {
     dialogs.choose(input).cancel();
-    click(WorkspaceCommands::OpenTool);
+    openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
     const QPoint inner = TestAccess::workspace(window)->contentsRect().topLeft();
     QTest::mousePress(TestAccess::workspace(window), Qt::LeftButton, {}, QPoint(240, 210) + inner);
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);

@@ -2,6 +2,7 @@
 #include "app/save_command.h"
 #include "app/user_dialogs.h"
 #include "app/workspace_commands.h"
+#include "support/open_ends.h"
 #include "workspace/picture_document.h"
 
 #include <QGuiApplication>
@@ -40,11 +41,11 @@ TEST(OpenBusyPointer, IsRestoredWhateverTheLoadGave)
     SaveCommand save(pictureDialogs, dialogs);
     WorkspaceCommands commands(document, save, pictureDialogs, dialogs, &owner);
 
-    EXPECT_FALSE(commands.openFile(dir.filePath(QStringLiteral("missing.jpg"))));
+    EXPECT_FALSE(openEnds(commands, [&] { commands.openFile(dir.filePath(QStringLiteral("missing.jpg"))); }));
     EXPECT_EQ(dialogs.notices, 1);
     EXPECT_FALSE(dialogs.busyAtNotice);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(commands.openFile(good));
+    EXPECT_TRUE(openEnds(commands, [&] { commands.openFile(good); }));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

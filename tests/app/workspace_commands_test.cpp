@@ -2,12 +2,14 @@
 
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
+#include "support/open_ends.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/picture_document.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -44,7 +46,7 @@ protected:
     void openDirectly(const QString &path)
     {
         scripted.choose(path);
-        commands.toolClicked(Tool::OpenTool);
+        openEnds(commands, [&] { commands.toolClicked(Tool::OpenTool); });
     }
 
     QTemporaryDir dir;
@@ -90,7 +92,7 @@ TEST_F(WorkspaceCommandsTest, GuardTellsTheUserThenOpensInsteadOfTheTool)
         QSignalSpy saveRequested(&commands, &WorkspaceCommands::saveRequested);
         scripted.choose(photo);
 
-        commands.toolClicked(tool);
+        EXPECT_TRUE(openEnds(commands, [&] { commands.toolClicked(tool); }));
 
         ASSERT_EQ(scripted.calls.size(), 2u);
         EXPECT_EQ(scripted.calls[0].kind, Kind::Notice);
@@ -160,7 +162,7 @@ TEST_F(WorkspaceCommandsTest, UnreadableFileKeepsThePicturePlaceAndZoom)
     EXPECT_EQ(state(model), before);
     EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_FALSE(commands.openFile(dir.filePath("missing.bmp")));
+    EXPECT_FALSE(openEnds(commands, [&] { commands.openFile(dir.filePath("missing.bmp")); }));
     EXPECT_EQ(state(model), before);
 }
 
@@ -242,9 +244,36 @@ TEST_F(WorkspaceCommandsTest, EveryCommandIsIgnoredWhileASaveRuns)
     EXPECT_EQ(model.picScale(), 1.25f);
 }
 
+// While a picture is read the tools wait; a cancel ends the open with the
+// workspace as it was, and the picture read never shows.
+TEST_F(WorkspaceCommandsTest, ToolsWaitForAnOpenAndACancelKeepsTheWorkspace)
+{
+    openDirectly(photo);
+    commands.toolClicked(Tool::ZoomInTool);
+    const auto before = state(model);
+    const qint64 pictureBefore = document.picture().cacheKey();
+    changed.clear();
+    QSignalSpy finished(&commands, &WorkspaceCommands::openFinished);
+
+    ASSERT_TRUE(commands.openFile(otherPhoto));
+    EXPECT_TRUE(commands.opening());
+    EXPECT_FALSE(commands.openFile(photo));
+    for (const int tool : {0, 1, 2, 3, 4, 6})
+        commands.toolClicked(tool);
+    commands.cancelOpen();
+    EXPECT_FALSE(commands.opening());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.first().first().toBool());
+    QTest::qWait(200);
+    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
+    EXPECT_EQ(changed.count() + saveRequested.count() + aboutRequested.count(), 0);
+    EXPECT_EQ(scripted.calls.size(), 1u);
+}
+
 TEST_F(WorkspaceCommandsTest, OpenFileTakesAPathWithoutTheDialog)
 {
-    EXPECT_TRUE(commands.openFile(otherPhoto));
+    EXPECT_TRUE(openEnds(commands, [&] { EXPECT_TRUE(commands.openFile(otherPhoto)); }));
     EXPECT_TRUE(scripted.calls.empty());
     EXPECT_TRUE(model.picLoaded());
     EXPECT_EQ(document.picture().size(), QSize(101, 33));

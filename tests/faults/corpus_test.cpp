@@ -7,6 +7,7 @@
 #include "app/save_command.h"
 #include "app/workspace_commands.h"
 #include "support/files.h"
+#include "support/open_ends.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
@@ -131,7 +132,7 @@ protected:
         const auto before = state(model, document.picture());
         const size_t notices = dialogs.notices().size();
         dialogs.choose(path);
-        commands.toolClicked(WorkspaceCommands::OpenTool);
+        openEnds(commands, [&] { commands.toolClicked(WorkspaceCommands::OpenTool); });
         if (dialogs.notices().size() == notices)
             return false;
         EXPECT_EQ(dialogs.notices().size(), notices + 1);
