@@ -71,7 +71,8 @@ int main(int argc, char **argv)
         return 1;
     auto *tools = window.findChild<ToolStrip *>();
     const WorkspaceModel &model = TestAccess::model(window);
-    while (model.picScale() > WorkspaceModel::MinScale) {
+    for (float before = 0; before != model.picScale();) {
+        before = model.picScale();
         emit tools->toolClicked(WorkspaceCommands::ZoomOutTool);
         window.grab();
     }

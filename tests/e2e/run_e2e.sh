@@ -110,7 +110,9 @@ sleep 0.5
 xdotool type --delay 30 "$photo"
 xdotool key Return
 wait_for window_gone "载入图片文件" || fail "the open dialog did not close"
-sleep 0.3
+# The picture is read on a thread of its own and the tools wait for it: give
+# it time on a loaded machine.
+sleep 1
 
 # Zoom in twice, drag the picture by the circle's centre, nudge it.
 for ((i = 0; i < zoom_steps; i++)); do click_at $((X + 97)) $((Y + 45)); done
