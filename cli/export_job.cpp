@@ -44,6 +44,21 @@ Refusal storePair(const QString &text, QPoint &to)
     return std::nullopt;
 }
 
+// A drag of a million pixels already leaves any picture far behind; beyond
+// it the place in single-precision twips would lose whole pixels.
+constexpr qint64 MaxMove = 1000000;
+
+Refusal storeMove(const QString &text, QPoint &to)
+{
+    QPoint pair;
+    if (Refusal refused = storePair(text, pair))
+        return refused;
+    if (qAbs(qint64(pair.x())) > MaxMove || qAbs(qint64(pair.y())) > MaxMove)
+        return QStringLiteral("的两个值都要在 ±%1 像素以内，而不是“%2”").arg(MaxMove).arg(text);
+    to = pair;
+    return std::nullopt;
+}
+
 // Each option once: its name, its value's name (none for a switch), its help
 // line and where its value goes. A new option is a new row.
 struct OptionRow {
@@ -57,7 +72,7 @@ const OptionRow OptionRows[] = {
     {"zoom", "N", "缩放 N 步，每步 0.25 倍；N 为负时缩小",
      [](const QString &value, ExportOptions &options) { return storeWhole(value, options.zoomSteps); }},
     {"move", "DX,DY", "像拖动一次一样移动 DX、DY 像素",
-     [](const QString &value, ExportOptions &options) { return storePair(value, options.move); }},
+     [](const QString &value, ExportOptions &options) { return storeMove(value, options.move); }},
     {"nudge", "KX,KY", "像按方向键一样移动 KX、KY 次（每次 50 缇）；正数向右、向下",
      [](const QString &value, ExportOptions &options) { return storePair(value, options.nudge); }},
 };

@@ -75,6 +75,9 @@ TEST(ExportJob, RefusesBadArguments)
         {"--move", "3", "in.jpg", "out.gif"},
         {"--move", "3,4,5", "in.jpg", "out.gif"},
         {"--move", "3,", "in.jpg", "out.gif"},
+        {"--move", "1000001,0", "in.jpg", "out.gif"},
+        {"--move", "0,-1000001", "in.jpg", "out.gif"},
+        {"--move", "2147483647,0", "in.jpg", "out.gif"},
         {"--nudge", "a,b", "in.jpg", "out.gif"},
         {"--zoom", "1", "--zoom", "2", "in.jpg", "out.gif"},
         {"--scale", "2", "in.jpg", "out.gif"},
@@ -162,6 +165,28 @@ TEST_F(ExportJobFiles, UnreadableInputFailsWithoutTouchingTheOutput)
         EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
     }
     EXPECT_EQ(readFile(path("old.gif")), "old bytes");
+}
+
+// The extremes each option takes, alone and together: each export runs to
+// its face (the sanitizer build catches any signed overflow on the way).
+TEST_F(ExportJobFiles, TheExtremeValuesOfEveryOptionExport)
+{
+    const QString input = writePicture("photo.bmp", photoLikePicture({50, 40}, 1));
+    const QStringList cases[] = {
+        {"--move", "1000000,-1000000"},
+        {"--move", "-1000000,1000000"},
+        {"--zoom", "2147483647"},
+        {"--zoom", "-2147483648"},
+        {"--nudge", "2147483647,-2147483648"},
+        {"--nudge", "-2147483648,2147483647"},
+        {"--zoom", "2147483647", "--move", "1000000,1000000", "--nudge", "2147483647,2147483647"},
+        {"--zoom", "-2147483648", "--move", "-1000000,-1000000", "--nudge", "-2147483648,-2147483648"},
+    };
+    for (const QStringList &options : cases) {
+        const CommandRun run = execute(options + QStringList{input, path("face.gif")});
+        EXPECT_EQ(run.exitCode, 0) << qPrintable(options.join(' ')) << ": " << qPrintable(run.err);
+        EXPECT_EQ(QImage(path("face.gif")).size(), QSize(216, 216)) << qPrintable(options.join(' '));
+    }
 }
 
 // Qt reads bytes that are not UTF-8 as U+FFFD: the name would stand for
