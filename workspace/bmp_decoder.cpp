@@ -1,5 +1,6 @@
 #include "workspace/bmp_decoder.h"
 
+#include "workspace/header_limit.h"
 #include "workspace/image_memory.h"
 
 #include <QtEndian>
@@ -380,7 +381,7 @@ DecodedPicture BmpDecoder::decode(const QByteArray &file, qint64 byteLimit)
     Header header;
     if (const auto refused = readHeader(reader, header))
         return {{}, *refused};
-    if (qint64(header.width) * header.height * 4 > byteLimit)
+    if (!headerLimit::fits(header.width, header.height) || qint64(header.width) * header.height * 4 > byteLimit)
         return {{}, Outcome::TooLarge};
     const std::optional<std::vector<QRgb>> palette = readPalette(reader, header);
     if (!palette)

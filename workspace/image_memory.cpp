@@ -60,8 +60,11 @@ QImage ImageMemory::allocate(QSize size, QImage::Format format)
     Mapping *mapping = mapAligned(size_t(bytes));
     if (!mapping)
         return {};
-    return QImage(static_cast<uchar *>(mapping->start), size.width(), size.height(), bytesPerLine, format, unmap,
-                  mapping);
+    QImage image(static_cast<uchar *>(mapping->start), size.width(), size.height(), bytesPerLine, format, unmap,
+                 mapping);
+    if (image.isNull())
+        unmap(mapping);  // refused by QImage, which then never calls unmap itself
+    return image;
 }
 
 ImageMemory::Prefault::Prefault(QImage &image)

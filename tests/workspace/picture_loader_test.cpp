@@ -293,6 +293,8 @@ TEST_F(PictureLoaderTest, RefusesWhatIsNotAPictureFileOfItsFormatsForWhatItIs)
         // 20000 x 20000 x 4 bytes = 1.6 GB, told from the header.
         {jpegClaiming("huge.jpg", 20000, 20000), Kind::PictureTooLarge},
         {bmpClaiming("huge.bmp", 20000, 20000), Kind::PictureTooLarge},
+        // 512 MB, within the decode limit, but wider than any picture may be.
+        {bmpClaiming("wide.bmp", 67108864, 2), Kind::PictureTooLarge},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
