@@ -72,10 +72,22 @@ grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" 
   fail "the metainfo does not launch $id.desktop"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 
+# The long options a program's help lists, sorted, on one line.
+long_options() { "$prefix/bin/$1" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+' | sort | paste -sd' '; }
+
 # Each manual page reads without a warning from the formatter.
 for page in "$prefix"/$share/man/man1/*.1.gz "$prefix"/$share/man/zh_CN/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
+done
+
+# Each manual page describes every option its program's help lists.
+for program in tessaly tessaly-export; do
+  for option in $(long_options "$program"); do
+    for page in "$prefix/$share/man/man1/$program.1.gz" "$prefix/$share/man/zh_CN/man1/$program.1.gz"; do
+      zgrep -qF -- "${option//-/\\-}" "$page" || fail "$page does not describe $option"
+    done
+  done
 done
 
 # Completion offers the options each program's help lists, nothing after an
@@ -98,9 +110,9 @@ complete_words() {
   )
 }
 if [ -f /usr/share/bash-completion/bash_completion ]; then
-  for check in "tessaly|-|--help --version" \
+  for check in "tessaly|-|$(long_options tessaly)" \
                "tessaly| |face.gif photo.jpg" \
-               "tessaly-export|--|--help --move --nudge --version --zoom" \
+               "tessaly-export|--|$(long_options tessaly-export)" \
                "tessaly-export|--zoom |" \
                "tessaly-export|--zoom 2 |face.gif photo.jpg" \
                "tessaly-export|--zoom 2 photo.jpg |face.gif"; do
