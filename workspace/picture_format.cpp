@@ -21,8 +21,8 @@ const std::array<FormatEntry, 8> Formats = {{
     {PictureFormat::Png, "png", {"png"}, {"image/png"}},
     {PictureFormat::WebP, "webp", {"webp"}, {"image/webp"}},
     {PictureFormat::Tiff, "tiff", {"tif", "tiff"}, {"image/tiff"}},
-    {PictureFormat::Heif, "heif", {"heic", "heif"}, {"image/heif", "image/heic"}},
-    {PictureFormat::Avif, "avif", {"avif"}, {"image/avif"}},
+    {PictureFormat::Heif, "", {"heic", "heif"}, {"image/heif", "image/heic"}},
+    {PictureFormat::Avif, "", {"avif"}, {"image/avif"}},
 }};
 
 bool startsWith(QByteArrayView head, QByteArrayView signature) { return head.startsWith(signature); }

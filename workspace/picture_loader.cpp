@@ -4,6 +4,7 @@
 #include "workspace/exif_orientation.h"
 #include "workspace/gif_decoder.h"
 #include "workspace/header_limit.h"
+#include "workspace/heif_decoder.h"
 #include "workspace/jpeg_decoder.h"
 #include "workspace/picture_file.h"
 #include "workspace/picture_format.h"
@@ -81,6 +82,8 @@ PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &
         return fromDecoder(BmpDecoder::decode(bytes, LimitBytes), name);
     if (format == PictureFormat::Gif)
         return fromDecoder(GifDecoder::decode(bytes, LimitBytes), name);
+    if (format == PictureFormat::Heif || format == PictureFormat::Avif)
+        return fromDecoder(HeifDecoder::decode(bytes, LimitBytes), name);
 
     QImageReader::setAllocationLimit(AllocationLimitMb);
     QBuffer buffer;

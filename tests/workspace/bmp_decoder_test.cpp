@@ -216,6 +216,7 @@ TEST(BmpDecoder, RefusesDamagedFilesAndNamesKindsItDoesNotRead)
         {"embedded JPEG", Bmp{.bits = 0, .compression = 4, .pixels = "\xFF\xD8\xFF"}.file(), Outcome::Unsupported},
         {"64 bits a pixel", Bmp{.bits = 64, .pixels = QByteArray(96, '\0')}.file(), Outcome::Unsupported},
         {"over the limit", Bmp{.width = 20000, .height = 20000}.file(), Outcome::TooLarge},
+        {"wider than 65535", Bmp{.width = 70000, .height = 1}.file(), Outcome::TooLarge},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
