@@ -146,11 +146,7 @@ void MainWindow::connectShortcuts()
         });
 }
 
-bool MainWindow::openPicture(const QString &path)
-{
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    return m_commands.openFile(absolute, [this, absolute] { m_pictureDialogs.useFolderOf(absolute); });
-}
+bool MainWindow::openPicture(const QString &path) { return m_commands.openFile(QFileInfo(path).absoluteFilePath()); }
 
 // Copy, never move: the file manager must keep its file.
 std::optional<QString> MainWindow::acceptDrop(QDropEvent *event) const

@@ -33,6 +33,8 @@ bool PictureDialogs::savePic(QString &sFileName)
     request.title = QStringLiteral("保存为 Quorvane-时钟背景图片格式");
     request.nameFilter = QStringLiteral("时钟背景图片(*.gif) (*.gif)");
     request.defaultSuffix = QStringLiteral("gif");
+    if (!m_pictureBaseName.isEmpty())
+        request.name = m_pictureBaseName + FaceNameEnding;
     return choose(request, sFileName);
 }
 
@@ -43,8 +45,14 @@ bool PictureDialogs::choose(FileDialogRequest request, QString &sFileName)
     if (!chosen)
         return false;
     sFileName = *chosen;
-    useFolderOf(sFileName);
     return true;
 }
 
-void PictureDialogs::useFolderOf(const QString &path) { m_folder = QFileInfo(path).absolutePath(); }
+void PictureDialogs::pictureOpened(const QString &path)
+{
+    const QFileInfo picture(path);
+    m_folder = picture.absolutePath();
+    m_pictureBaseName = picture.completeBaseName();
+}
+
+void PictureDialogs::faceSaved(const QString &path) { m_folder = QFileInfo(path).absolutePath(); }

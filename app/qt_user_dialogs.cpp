@@ -1,33 +1,55 @@
 #include "app/qt_user_dialogs.h"
 
-#include <QFileDialog>
+#include "app/request_file_dialog.h"
+
+#include <QEvent>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+
+// A notice is modal: minimised, it would leave its owner blocked behind
+// nothing. Window managers that offer minimise on every dialog, as openbox
+// does whatever the dialog's hints say, get the box straight back.
+class NoticeBox : public QMessageBox {
+public:
+    NoticeBox(QWidget *owner, const QString &title, const QString &text)
+        : QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, owner)
+    {
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized())
+            QTimer::singleShot(0, this, &QWidget::showNormal);
+    }
+};
+
+}  // namespace
 
 std::optional<QString> QtUserDialogs::chooseFile(QWidget *owner, const FileDialogRequest &request)
 {
-    QFileDialog dialog(owner, request.title, request.folder);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(request.nameFilter);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    if (request.kind == FileDialogRequest::Kind::Open) {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    } else {
-        // Asks before it returns a file that exists.
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    }
+    RequestFileDialog dialog(owner, request);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    // Quoted names typed side by side come back as several: take the first.
-    const QStringList chosen = dialog.selectedFiles();
+    const QString chosen = dialog.chosen();
     if (chosen.isEmpty())
         return std::nullopt;
-    return chosen.first();
+    return chosen;
 }
 
 void QtUserDialogs::notice(QWidget *owner, const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, owner);
+    pictureNotice(owner, title, text, {});
+}
+
+void QtUserDialogs::pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &picture)
+{
+    NoticeBox box(owner, title, text);
+    if (!picture.isNull())
+        box.setIconPixmap(QPixmap::fromImage(picture));
     box.exec();
 }

@@ -2,8 +2,7 @@
 
 #include "app/user_dialogs.h"
 
-// The dialogs the user sees: Qt's own file dialog (not the desktop's, so the
-// filter ignores letter case and it behaves the same on every desktop) and
+// The dialogs the user sees: Qt's own file dialog (RequestFileDialog) and
 // Qt's message box, both modal and centred on their owner.
 //
 // Qt's file dialog keeps its history in QtProject.conf, as a desktop's
@@ -12,4 +11,5 @@ class QtUserDialogs : public UserDialogs {
 public:
     std::optional<QString> chooseFile(QWidget *owner, const FileDialogRequest &request) override;
     void notice(QWidget *owner, const QString &title, const QString &text) override;
+    void pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &picture) override;
 };

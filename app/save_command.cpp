@@ -21,6 +21,15 @@ bool SaveCommand::deferClose()
     return m_running;
 }
 
+// The notice shows the face as the file holds it, read back from the disk.
+void SaveCommand::saved(QWidget *owner, const QString &path)
+{
+    m_pictureDialogs.faceSaved(path);
+    if (!m_closeDeferred)
+        m_userDialogs.pictureNotice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。\n") + path,
+                                    QImage(path));
+}
+
 void SaveCommand::run(QWidget *owner, const PictureDocument &document)
 {
     if (m_running)
@@ -37,8 +46,8 @@ void SaveCommand::run(QWidget *owner, const PictureDocument &document)
                                                    [] { QCoreApplication::processEvents(); });
         if (!result.isWritten())
             m_userDialogs.notice(owner, UserDialogs::NoticeTitle, FailureNotice::saveFailed(result.failure));
-        else if (!m_closeDeferred)
-            m_userDialogs.notice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。"));
+        else
+            saved(owner, path);
     }
     emit finished();
     if (std::exchange(m_closeDeferred, false))

@@ -43,6 +43,8 @@ signals:
 private:
     friend class TestAccess;  // the crop buffer, for the tests
 
+    void saved(QWidget *owner, const QString &path);
+
     PictureDialogs &m_pictureDialogs;
     UserDialogs &m_userDialogs;
     CircleCrop m_crop;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <optional>
 
@@ -12,8 +13,22 @@ struct FileDialogRequest {
     Kind kind = Kind::Open;
     QString title;
     QString nameFilter;  // one entry, as shown to the user
-    QString defaultSuffix;  // without the dot; empty for none
+    // Without the dot; empty for none. A chosen name that does not end in
+    // it (any letter case) gets it appended, whatever suffix it has: a face
+    // typed as face.png is written as face.png.gif, never as GIF bytes
+    // under another kind's name.
+    QString defaultSuffix;
     QString folder;  // where the dialog starts
+    QString name;  // the file name the dialog suggests; empty for none
+
+    // The path a confirmed choice comes back as.
+    QString withSuffix(const QString &path) const
+    {
+        const QString ending = QLatin1Char('.') + defaultSuffix;
+        if (defaultSuffix.isEmpty() || path.endsWith(ending, Qt::CaseInsensitive))
+            return path;
+        return path + ending;
+    }
 };
 
 // The one seam through which the tool asks the user anything: file dialogs
@@ -25,9 +40,13 @@ public:
 
     virtual ~UserDialogs() = default;
 
-    // The chosen file's path, or nothing when the user cancelled.
+    // The chosen file's path, after FileDialogRequest::withSuffix, or
+    // nothing when the user cancelled. A save dialog asks before it returns
+    // a file that exists, about that final name.
     virtual std::optional<QString> chooseFile(QWidget *owner, const FileDialogRequest &request) = 0;
 
     // A modal notice: information icon, one OK button.
     virtual void notice(QWidget *owner, const QString &title, const QString &text) = 0;
+    // The same with a picture in place of the icon.
+    virtual void pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &picture) = 0;
 };

@@ -59,7 +59,7 @@ void WorkspaceCommands::open()
         openFile(path);
 }
 
-bool WorkspaceCommands::openFile(const QString &path, std::function<void()> accepted)
+bool WorkspaceCommands::openFile(const QString &path)
 {
     if (m_save.running() || opening())
         return false;
@@ -69,7 +69,7 @@ bool WorkspaceCommands::openFile(const QString &path, std::function<void()> acce
     m_document.dropLevels();
     m_busyDelay.start();
     m_reader.start([path](const std::atomic_bool &) { return PictureLoader::load(path); },
-                   [this, accepted](const PictureLoadResult &loaded) { finishOpen(loaded, accepted); });
+                   [this, path](const PictureLoadResult &loaded) { finishOpen(loaded, path); });
     return true;
 }
 
@@ -83,7 +83,7 @@ void WorkspaceCommands::cancelOpen()
     emit openFinished(false);
 }
 
-void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const std::function<void()> &accepted)
+void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const QString &path)
 {
     endBusy();
     if (!loaded.ok()) {
@@ -94,9 +94,8 @@ void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const std::f
     }
     m_document.open(loaded.image);
     buildLevels();
+    m_pictureDialogs.pictureOpened(path);
     emit changed();
-    if (accepted)
-        accepted();
     emit openFinished(true);
 }
 

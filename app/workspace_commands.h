@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QTimer>
-#include <functional>
 
 class PictureDialogs;
 class PictureDocument;
@@ -42,10 +41,10 @@ public:
     ~WorkspaceCommands() override;
 
     // Starts opening this file as the open command does once its dialog has
-    // chosen it (a dropped file, a path given at start); accepted runs if the
-    // picture is shown. False when nothing was started: a save or another
-    // open runs.
-    bool openFile(const QString &path, std::function<void()> accepted = {});
+    // chosen it (a dropped file, a path given at start); once the picture is
+    // shown, later dialogs start beside it. False when nothing was started: a
+    // save or another open runs.
+    bool openFile(const QString &path);
     // From the start of an open to openFinished().
     bool opening() const { return m_reader.running(); }
     // Ends the open running, if any, with the workspace as it was.
@@ -69,7 +68,7 @@ signals:
 private:
     void open();
     void emitIf(bool didChange);
-    void finishOpen(const PictureLoadResult &loaded, const std::function<void()> &accepted);
+    void finishOpen(const PictureLoadResult &loaded, const QString &path);
     void buildLevels();
     void endBusy();
 

@@ -25,6 +25,10 @@ public:
     {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
     }
+    void pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &) override
+    {
+        notice(owner, title, text);
+    }
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ tessaly_test_packages=(
   # The fuzz targets: clang and its libFuzzer runtime.
   clang libclang-rt-14-dev
   # The end-to-end test: an X server, a window manager, input and screenshots.
-  xvfb xauth xdotool openbox imagemagick
+  xvfb xauth xdotool openbox imagemagick x11-utils
   # Every picture of the corpus opened under memcheck.
   valgrind
   # The install tests: the desktop entry's and metainfo's validators, the .deb's dependencies,

@@ -22,6 +22,10 @@ public:
         busyAtNotice = QGuiApplication::overrideCursor() != nullptr;
         ++notices;
     }
+    void pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &) override
+    {
+        notice(owner, title, text);
+    }
     bool busyAtNotice = false;
     int notices = 0;
 };

@@ -1,8 +1,8 @@
 #include "app/picture_dialogs.h"
 
+#include "app/dialog_folder.h"
 #include "support/scripted_dialogs.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(PictureDialogs, AskWithTheirOwnParametersAndOwner)
         EXPECT_EQ(call.request.title, d.title);
         EXPECT_EQ(call.request.nameFilter, d.filter);
         EXPECT_EQ(call.request.defaultSuffix, d.suffix);
-        EXPECT_EQ(call.request.folder, QCoreApplication::applicationDirPath());
+        EXPECT_EQ(call.request.folder, DialogFolder::initial());
     }
 }
 
@@ -61,27 +61,60 @@ TEST(PictureDialogs, CancelLeavesTheArgumentAndTheFolder)
         EXPECT_FALSE((dialogs.*d.ask)(path));
         EXPECT_EQ(path, "before");
         EXPECT_FALSE((dialogs.*d.ask)(path));
-        EXPECT_EQ(scripted.files().back().request.folder, QCoreApplication::applicationDirPath());
+        EXPECT_EQ(scripted.files().back().request.folder, DialogFolder::initial());
     }
 }
 
-TEST(PictureDialogs, LaterDialogsStartInTheFolderUsedLast)
+// Only a file actually opened or saved moves the dialogs: a choice that
+// then fails leaves them where they were.
+TEST(PictureDialogs, LaterDialogsStartWhereAFileWasOpenedOrSavedLast)
 {
     ScriptedDialogs scripted;
     PictureDialogs dialogs(scripted, nullptr);
-    scripted.choose("/data/照片/猫.jpg").choose("/out/clock.gif").cancel().choose("/x/y.bmp");
+    scripted.choose("/data/照片/猫.jpg").choose("/failed/x.gif").choose("/y/z.bmp").choose("/out/clock.gif");
     QString path;
     dialogs.openPic(path);
+    dialogs.pictureOpened(path);
+    dialogs.savePic(path);  // its save failed
+    dialogs.openPic(path);
+    dialogs.faceSaved("/out/clock.gif");
     dialogs.savePic(path);
-    dialogs.openPic(path);
-    dialogs.openPic(path);
     const std::vector<ScriptedDialogs::Call> files = scripted.files();
     ASSERT_EQ(files.size(), 4u);
-    EXPECT_EQ(files[0].request.folder, QCoreApplication::applicationDirPath());
+    EXPECT_EQ(files[0].request.folder, DialogFolder::initial());
     EXPECT_EQ(files[1].request.folder, "/data/照片");
-    EXPECT_EQ(files[2].request.folder, "/out");
+    EXPECT_EQ(files[2].request.folder, "/data/照片");
     EXPECT_EQ(files[3].request.folder, "/out");
-    EXPECT_EQ(dialogs.folder(), "/x");
+}
+
+TEST(PictureDialogs, SaveSuggestsTheOpenedPicturesNameAsAFace)
+{
+    ScriptedDialogs scripted;
+    PictureDialogs dialogs(scripted, nullptr);
+    scripted.choose("/out/a.gif").choose("/out/b.gif").choose("/out/c.gif");
+    QString path;
+    dialogs.savePic(path);
+    dialogs.pictureOpened("/data/IMG_0042.tar.JPG");
+    dialogs.savePic(path);
+    dialogs.openPic(path);
+    ASSERT_EQ(scripted.files().size(), 3u);
+    EXPECT_EQ(scripted.files()[0].request.name, "");
+    EXPECT_EQ(scripted.files()[1].request.name, "IMG_0042.tar-表盘.gif");
+    EXPECT_EQ(scripted.files()[2].request.name, "");
+}
+
+// A name that does not end in the suffix gets it, whatever else it ends in.
+TEST(FileDialogRequest, AppendsTheSuffixUnlessTheNameEndsInIt)
+{
+    FileDialogRequest save;
+    save.defaultSuffix = "gif";
+    const std::pair<QString, QString> cases[] = {
+        {"/out/clock", "/out/clock.gif"}, {"/out/clock.GIF", "/out/clock.GIF"}, {"/out/face.png", "/out/face.png.gif"},
+        {"/out/a.b", "/out/a.b.gif"},     {"/out/.gif", "/out/.gif"},
+    };
+    for (const auto &[typed, path] : cases)
+        EXPECT_EQ(save.withSuffix(typed), path) << typed.toStdString();
+    EXPECT_EQ(FileDialogRequest().withSuffix("/in/face.png"), "/in/face.png");
 }
 
 TEST(PictureDialogs, PathIsUsedExactlyAsChosen)

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -89,7 +91,7 @@ protected:
 
     FileDialogRequest request(FileDialogRequest::Kind kind, const QString &filter, const QString &suffix = {}) const
     {
-        return {kind, "标题", filter, suffix, dir.path()};
+        return {kind, "标题", filter, suffix, dir.path(), {}};
     }
 
     QtUserDialogs dialogs;
@@ -136,35 +138,107 @@ TEST_F(QtUserDialogsTest, CancelReturnsNothing)
     }
 }
 
-TEST_F(QtUserDialogsTest, SaveAsksBeforeReplacingAndAddsTheSuffix)
+// The question is about the name that would be written: old.png typed means
+// old.png.gif. Declined, the dialog stays open.
+TEST_F(QtUserDialogsTest, SaveSuggestsANameAndAsksAboutTheFinalNameBeforeReplacing)
 {
     touch("old.gif");
-    std::optional<QString> chosen;
-    {
-        QPointer<QFileDialog> save;
-        ModalScript script({
-            [&](QWidget *modal) {
-                save = fileDialog(modal);
-                EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
-                EXPECT_EQ(save->defaultSuffix(), "gif");
-                EXPECT_EQ(save->findChild<QComboBox *>("fileTypeCombo")->itemText(0), "时钟背景图片(*.gif)");
-                typeAndAccept(save, "old.gif");  // asks; blocks until answered
-            },
-            [&](QWidget *modal) {
-                auto *question = qobject_cast<QMessageBox *>(modal);
-                ASSERT_NE(question, nullptr);
-                question->button(QMessageBox::No)->click();  // keep the dialog open
-            },
-            [&](QWidget *modal) {
-                EXPECT_EQ(modal, save.data());
-                typeAndAccept(save, "clock");
-            },
-        });
-        chosen =
-            dialogs.chooseFile(nullptr, request(FileDialogRequest::Kind::Save, "时钟背景图片(*.gif) (*.gif)", "gif"));
+    touch("old.png.gif");
+    const struct {
+        QString typed;
+        QString asked;  // empty: no question
+        QString chosen;
+    } cases[] = {
+        {"old.gif", "old.gif", ""},     {"old.png", "old.png.gif", ""},
+        {"new.png", "", "new.png.gif"}, {"old.png", "old.png.gif", "old.png.gif"},  // replaced
+        {"clock", "", "clock.gif"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        FileDialogRequest save = request(FileDialogRequest::Kind::Save, "时钟背景图片(*.gif) (*.gif)", "gif");
+        save.name = "猫-表盘.gif";
+        std::optional<QString> chosen;
+        {
+            QPointer<QFileDialog> dialog;
+            std::vector<ModalScript::Step> steps = {[&](QWidget *modal) {
+                dialog = fileDialog(modal);
+                EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+                EXPECT_EQ(dialog->findChild<QComboBox *>("fileTypeCombo")->itemText(0), "时钟背景图片(*.gif)");
+                EXPECT_EQ(dialog->findChild<QLineEdit *>("fileNameEdit")->text(), "猫-表盘.gif");
+                typeAndAccept(dialog, c.typed);  // a question blocks until answered
+            }};
+            if (!c.asked.isEmpty())
+                steps.push_back([&](QWidget *modal) {
+                    auto *question = qobject_cast<QMessageBox *>(modal);
+                    ASSERT_NE(question, nullptr);
+                    EXPECT_TRUE(question->text().startsWith(c.asked + " ")) << question->text().toStdString();
+                    question->button(c.chosen.isEmpty() ? QMessageBox::No : QMessageBox::Yes)->click();
+                });
+            if (c.chosen.isEmpty())
+                steps.push_back([&](QWidget *modal) {
+                    EXPECT_EQ(modal, dialog.data()) << "declined: the dialog stays";
+                    dialog->reject();
+                });
+            ModalScript script(std::move(steps));
+            chosen = dialogs.chooseFile(nullptr, save);
+        }
+        EXPECT_EQ(chosen.value_or(""), c.chosen.isEmpty() ? "" : dir.filePath(c.chosen));
     }
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ(*chosen, dir.filePath("clock.gif"));
+}
+
+// Sizes, types and dates as the list words them come out whole, and every
+// column is in view.
+TEST_F(QtUserDialogsTest, FileListShowsEveryColumnUncut)
+{
+    QDir(dir.path()).mkdir("子文件夹");
+    for (const char *name : {"a.bmp", "b.jpeg", "c.gif"})
+        touch(name);
+    QFile large(dir.filePath("IMG_20240101_123456.jpg"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(1023LL * 1024 * 1024 + 1'000'000));  // sparse
+    for (const auto kind : {FileDialogRequest::Kind::Open, FileDialogRequest::Kind::Save}) {
+        ModalScript script({[&](QWidget *modal) {
+            QFileDialog *dialog = fileDialog(modal);
+            auto *list = dialog->findChild<QTreeView *>();
+            ASSERT_NE(list, nullptr);
+            listed(dialog, kind == FileDialogRequest::Kind::Open ? 5 : 2);
+            QTest::qWait(50);  // the sizes and types come in after the names
+            const QHeaderView *header = list->header();
+            for (int column = 1; column < header->count(); ++column)
+                EXPECT_GE(header->sectionSize(column),
+                          static_cast<QAbstractItemView *>(list)->sizeHintForColumn(column))
+                    << "column " << column;
+            EXPECT_LE(header->length(), list->viewport()->width());
+            dialog->reject();
+        }});
+        dialogs.chooseFile(nullptr, request(kind, "主流图片文件(*.bmp;*.jpg;*.gif) (*.bmp *.jpg *.gif *.jpeg)"));
+    }
+}
+
+// Openbox offers minimise on every dialog; a minimised modal box would leave
+// its owner blocked behind nothing.
+TEST_F(QtUserDialogsTest, NoticeComesBackWhenMinimised)
+{
+    ModalScript script({[&](QWidget *modal) {
+        modal->showMinimized();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !modal->isMinimized(); }, 1000));
+        static_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    }});
+    dialogs.notice(nullptr, "提示", "文字");
+}
+
+TEST_F(QtUserDialogsTest, PictureNoticeShowsThePictureInPlaceOfTheIcon)
+{
+    QImage face(216, 216, QImage::Format_ARGB32);
+    face.fill(qRgb(10, 200, 30));
+    ModalScript script({[&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "已完成");
+        EXPECT_EQ(box->text(), "图片已经成功生成。\n/out/猫.gif");
+        EXPECT_EQ(box->iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32), face);
+        box->button(QMessageBox::Ok)->click();
+    }});
+    dialogs.pictureNotice(nullptr, "已完成", "图片已经成功生成。\n/out/猫.gif", face);
 }
 
 TEST_F(QtUserDialogsTest, NoticeIsAModalInformationBoxWithOneOk)

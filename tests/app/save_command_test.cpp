@@ -63,10 +63,11 @@ TEST_F(SaveCommandTest, WritesTheCircleAndSaysSo)
     EXPECT_EQ(finished, 1);
     ASSERT_EQ(dialogs.notices().size(), 1u);
     EXPECT_EQ(dialogs.notices()[0].title, "已完成");
-    EXPECT_EQ(dialogs.notices()[0].text, "图片已经成功生成。");
+    EXPECT_EQ(dialogs.notices()[0].text, "图片已经成功生成。\n" + path("face.gif"));
     EXPECT_EQ(dialogs.notices()[0].owner, &owner);
-
     const QImage face(path("face.gif"));
+    EXPECT_EQ(dialogs.notices()[0].picture, face);
+
     ASSERT_EQ(face.size(), QSize(216, 216));
     const QImage &circle = TestAccess::crop(command).result();
     for (int y = 0; y < 216; ++y)
@@ -89,8 +90,8 @@ TEST_F(SaveCommandTest, SavingTwiceWithoutAMoveGivesTheSameFile)
 }
 
 // As root folder permissions stop nothing; a path under a regular file cannot
-// be created by anyone.
-TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFile)
+// be created by anyone. The next dialog does not start in the failed folder.
+TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFileAndFolder)
 {
     dialogs.choose(path("face.gif")).choose(path("face.gif/again.gif"));
     save(black);
@@ -105,6 +106,7 @@ TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFile)
     EXPECT_GT(failure.text.section('\n', 1).size(), 0);
     EXPECT_EQ(readFile(path("face.gif")), before);
     EXPECT_FALSE(command.running());
+    EXPECT_EQ(pictureDialogs.folder(), dir.path());
 }
 
 // Window events run between the encoder's rows: a second save asked for

@@ -130,6 +130,13 @@ xdotool type --delay 150 "$face_name"
 xdotool key Return
 wait_for active_is "已完成" || fail "no completion message (active: $(active_name))"
 sleep 0.3
+# Openbox offers to minimise it; the modal message comes straight back.
+notice=$(xdotool getactivewindow)
+xdotool windowminimize "$notice"
+sleep 0.5
+notice_shown() { xwininfo -id "$notice" | grep -q IsViewable; }
+wait_for notice_shown || fail "the completion message stayed minimised"
+xdotool windowactivate --sync "$notice"
 xdotool key Return
 wait_for window_gone "已完成" || fail "the completion message did not close"
 

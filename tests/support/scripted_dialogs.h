@@ -20,9 +20,11 @@ public:
         FileDialogRequest request;  // File
         QString title;  // Notice
         QString text;  // Notice
+        QImage picture;  // Notice: null for the information icon
     };
 
-    // The next file dialog returns this path; cancel() makes it return nothing.
+    // The next file dialog returns this path, typed as given; cancel() makes
+    // it return nothing.
     ScriptedDialogs &choose(const QString &path)
     {
         answers.push_back({false, path});
@@ -36,7 +38,7 @@ public:
 
     std::optional<QString> chooseFile(QWidget *owner, const FileDialogRequest &request) override
     {
-        calls.push_back({Call::Kind::File, owner, request, {}, {}});
+        calls.push_back({Call::Kind::File, owner, request, {}, {}, {}});
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected file dialog: " << request.title.toStdString();
             return std::nullopt;
@@ -45,12 +47,17 @@ public:
         answers.pop_front();
         if (answer.cancelled)
             return std::nullopt;
-        return answer.path;
+        return request.withSuffix(answer.path);  // as the dialog completes a typed name
     }
 
     void notice(QWidget *owner, const QString &title, const QString &text) override
     {
-        calls.push_back({Call::Kind::Notice, owner, {}, title, text});
+        calls.push_back({Call::Kind::Notice, owner, {}, title, text, {}});
+    }
+
+    void pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &picture) override
+    {
+        calls.push_back({Call::Kind::Notice, owner, {}, title, text, picture});
     }
 
     // The calls of one kind, in order.
