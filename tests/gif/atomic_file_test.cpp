@@ -1,16 +1,14 @@
 #include "gif/atomic_file.h"
 #include "gif/gif_encoder.h"
+#include "support/bound_socket.h"
 #include "support/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -52,11 +50,8 @@ TEST_F(AtomicFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
     const QString device = path("null.gif");  // a /dev/null of our own
     const bool madeDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     const QString socketPath = path("socket.gif");
-    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const BoundSocket socketFile(socketPath);
+    ASSERT_TRUE(socketFile.bound());
     const QString folder = path("folder.gif");
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString loop = path("loop.gif");
@@ -85,7 +80,6 @@ TEST_F(AtomicFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
         EXPECT_EQ(is.st_mode, was.st_mode);
     }
     EXPECT_EQ(entries(), before) << "nothing left beside them";
-    ::close(socketFd);
 }
 
 TEST_F(AtomicFileTest, ALinkIsFollowedToTheFileItNames)

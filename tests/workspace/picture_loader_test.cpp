@@ -1,5 +1,6 @@
 #include "workspace/picture_loader.h"
 
+#include "support/bound_socket.h"
 #include "support/files.h"
 #include "workspace/picture_file.h"
 
@@ -8,11 +9,8 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -263,11 +261,8 @@ TEST_F(PictureLoaderTest, RefusesWhatIsNotAPictureFileOfItsFormatsForWhatItIs)
     const QString loop = path("loop.jpg");
     ASSERT_TRUE(QFile::link(loop, loop));
     const QString socketPath = path("socket.jpg");
-    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const BoundSocket socketFile(socketPath);
+    ASSERT_TRUE(socketFile.bound());
     using Kind = Failure::Kind;
     struct Case {
         QString path;
@@ -303,7 +298,6 @@ TEST_F(PictureLoaderTest, RefusesWhatIsNotAPictureFileOfItsFormatsForWhatItIs)
         EXPECT_EQ(result.failure.kind, c.kind);
         EXPECT_EQ(result.failure.path, c.path);
     }
-    ::close(socketFd);
 }
 
 // The first scan of a progressive file given again and again: libjpeg only
