@@ -4,6 +4,7 @@
 #include "app/dropped_picture.h"
 #include "app/tool_strip.h"
 #include "app/window_mover.h"
+#include "app/window_placement.h"
 #include "app/window_skin.h"
 #include "app/workspace_view.h"
 #include "ui/arial_font.h"
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
@@ -60,7 +62,7 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     if (m_translucent)
         setAttribute(Qt::WA_TranslucentBackground);
     else
-        move(StartPosition);
+        move(openingPosition());
 
     buildTitleArea();
     m_toolStrip->move(twips::toPixels(140), twips::toPixels(500));
@@ -74,6 +76,15 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     // without a compositor. Where the shape is only an input region, the
     // transparent background does the seeing.
     setMask(WindowSkin::mask(size()));
+}
+
+// StartPosition, unless the window would not be wholly on the screen there.
+QPoint MainWindow::openingPosition()
+{
+    QScreen *screen = QGuiApplication::screenAt(StartPosition);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? WindowPlacement::place(StartPosition, Size, screen->availableGeometry()) : StartPosition;
 }
 
 void MainWindow::buildTitleArea()

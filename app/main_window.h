@@ -32,7 +32,8 @@ class MainWindow : public QWidget {
 
 public:
     static constexpr QSize Size{502, 502};
-    // Where the window opens on the screen, logical pixels.
+    // Where the window opens on the screen, logical pixels, when it fits
+    // there (WindowPlacement).
     static constexpr QPoint StartPosition{141, 146};
 
     // dialogs: where every file dialog and notice of the window goes.
@@ -71,6 +72,7 @@ protected:
 private:
     friend class TestAccess;  // the window's parts, for the tests
 
+    static QPoint openingPosition();
     void buildTitleArea();
     void connectWorkspace();
     void connectSave();
