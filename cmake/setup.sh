@@ -13,6 +13,8 @@ tessaly_packages=(
 )
 # What only test.sh needs, passed to tessaly_install_missing there.
 tessaly_test_packages=(
+  # The colour test's reference conversion.
+  liblcms2-dev
   # The fuzz targets: clang and its libFuzzer runtime.
   clang libclang-rt-14-dev
   # The end-to-end test: an X server, a window manager, input and screenshots.

@@ -1,11 +1,11 @@
 #include "workspace/exif_orientation.h"
 
+#include "workspace/jpeg_segments.h"
+
 #include <QtEndian>
 
 namespace {
 
-constexpr uchar App1 = 0xE1;
-constexpr uchar StartOfScan = 0xDA;
 constexpr quint16 OrientationTag = 0x0112;
 constexpr quint16 ShortType = 3;
 
@@ -62,27 +62,8 @@ QImageIOHandler::Transformations fromExif(int orientation)
 
 QImageIOHandler::Transformations ExifOrientation::read(const QByteArray &jpeg)
 {
-    const auto *bytes = reinterpret_cast<const uchar *>(jpeg.constData());
-    if (jpeg.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return QImageIOHandler::TransformationNone;
-    // Marker segments up to the first scan: FF, the marker, a big-endian
-    // length that counts itself, the payload.
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && bytes[at] == 0xFF) {
-        const uchar marker = bytes[at + 1];
-        if (marker == 0xFF) {  // fill byte before a marker
-            ++at;
-            continue;
-        }
-        if (marker == StartOfScan)
-            break;
-        const qsizetype length = qFromBigEndian<quint16>(bytes + at + 2);
-        if (length < 2 || at + 2 + length > jpeg.size())
-            break;
-        const QByteArrayView payload(jpeg.constData() + at + 4, length - 2);
-        if (marker == App1 && payload.startsWith(QByteArrayView("Exif\0\0", 6)))
-            return fromExif(orientationIn(payload.sliced(6)));
-        at += 2 + length;
-    }
+    for (const JpegSegments::Segment &segment : JpegSegments::read(jpeg))
+        if (segment.marker == JpegSegments::App1 && segment.payload.startsWith(QByteArrayView("Exif\0\0", 6)))
+            return fromExif(orientationIn(segment.payload.sliced(6)));
     return QImageIOHandler::TransformationNone;
 }

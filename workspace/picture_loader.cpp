@@ -5,12 +5,15 @@
 #include "workspace/gif_decoder.h"
 #include "workspace/header_limit.h"
 #include "workspace/heif_decoder.h"
+#include "workspace/jpeg_colour_profile.h"
 #include "workspace/jpeg_decoder.h"
 #include "workspace/picture_file.h"
 #include "workspace/picture_format.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace {
 
@@ -26,7 +29,9 @@ PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name)
 {
     JpegDecoder::Result decoded = JpegDecoder::decode(bytes, ExifOrientation::read(bytes), LimitBytes);
     switch (decoded.outcome) {
-    case JpegDecoder::Outcome::Decoded: return {std::move(decoded.image), {}};
+    case JpegDecoder::Outcome::Decoded:
+        decoded.image.setColorSpace(JpegColourProfile::read(bytes));
+        return {std::move(decoded.image), {}};
     case JpegDecoder::Outcome::TooLarge: return refused(Failure::Kind::PictureTooLarge, name);
     case JpegDecoder::Outcome::Corrupt: break;
     }
@@ -44,6 +49,23 @@ PictureLoadResult fromDecoder(DecodedPicture decoded, const QString &name)
     return refused(Failure::Kind::Damaged, name);
 }
 
+// Qt's PNG reader makes a colour space of gAMA and cHRM chunks too; only an
+// embedded ICC profile is converted, as in every other format.
+bool pngHasIccProfile(QByteArrayView png)
+{
+    // The signature, then chunks: length, type, data, CRC; iCCP comes
+    // before the first IDAT.
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const QByteArrayView type = png.sliced(at + 4, 4);
+        if (type == "iCCP")
+            return true;
+        if (type == "IDAT")
+            return false;
+        at += 12 + qsizetype(qFromBigEndian<quint32>(png.data() + at));
+    }
+    return false;
+}
+
 PictureLoadResult decodeWithQt(QBuffer &buffer, const QByteArray &qtReader, const QString &name)
 {
     QImageReader reader(&buffer, qtReader);
@@ -54,26 +76,28 @@ PictureLoadResult decodeWithQt(QBuffer &buffer, const QByteArray &qtReader, cons
         return refused(Failure::Kind::PictureTooLarge, name);
     QImage image = reader.read();
     // A reader may hand back a picture and still report an error.
-    if (!image.isNull() && reader.error() == QImageReader::UnknownError)
+    if (!image.isNull() && reader.error() == QImageReader::UnknownError) {
+        if (qtReader == "png" && !pngHasIccProfile(buffer.data()))
+            image.setColorSpace(QColorSpace());
         return {std::move(image), {}};
+    }
     if (reader.error() == QImageReader::UnsupportedFormatError)
         return refused(Failure::Kind::NotSupported, name);  // no reader for it here
     return refused(claimsTooMuch(claimed) ? Failure::Kind::PictureTooLarge : Failure::Kind::Damaged, name);
 }
 
-}  // namespace
-
-PictureLoadResult PictureLoader::load(const QString &path)
+// A picture with a colour profile is shown and saved in sRGB, converted once
+// here; sRGB and untagged pictures keep their bytes.
+PictureLoadResult inSrgb(PictureLoadResult result)
 {
-    PictureFile::Read file = PictureFile::read(path);
-    if (file.failure)
-        return {QImage(), file.failure};
-    return decode(file.bytes, path);
+    const QColorSpace space = result.image.colorSpace();
+    if (result.ok() && space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        result.image.convertToColorSpace(QColorSpace::SRgb);
+    return result;
 }
 
-PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &name)
+PictureLoadResult decodeFormat(PictureFormat format, const QByteArray &bytes, const QString &name)
 {
-    const PictureFormat format = PictureFormats::sniff(bytes);
     const QByteArray qtReader = PictureFormats::qtReader(format);
     if (format == PictureFormat::Unsupported)
         return refused(Failure::Kind::NotSupported, name);
@@ -85,11 +109,26 @@ PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &
     if (format == PictureFormat::Heif || format == PictureFormat::Avif)
         return fromDecoder(HeifDecoder::decode(bytes, LimitBytes), name);
 
-    QImageReader::setAllocationLimit(AllocationLimitMb);
+    QImageReader::setAllocationLimit(PictureLoader::AllocationLimitMb);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     // Over a buffer Qt's readers see no file name, so photo@2x.jpg keeps a
     // pixel ratio of 1: the workspace counts the picture's own pixels.
     return format == PictureFormat::Jpeg ? decodeJpeg(bytes, name) : decodeWithQt(buffer, qtReader, name);
+}
+
+}  // namespace
+
+PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &name)
+{
+    return inSrgb(decodeFormat(PictureFormats::sniff(bytes), bytes, name));
+}
+
+PictureLoadResult PictureLoader::load(const QString &path)
+{
+    PictureFile::Read file = PictureFile::read(path);
+    if (file.failure)
+        return {QImage(), file.failure};
+    return decode(file.bytes, path);
 }
