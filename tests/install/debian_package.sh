@@ -24,7 +24,7 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = tessaly ] || fail "the package is not named tessaly"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libjpeg62-turbo libgif7; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libjpeg62-turbo libgif7 libheif1; do
   [[ ", $depends" == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
 # What no binary links: the font, Qt's Chinese texts, its format plugins.
@@ -38,8 +38,13 @@ for path in ./usr/bin/tessaly ./usr/bin/tessaly-export ./usr/share/applications/
   grep -qF " $path" <<<"$contents" || fail "the package lacks $path"
 done
 
-# No error, warning or pedantic remark; information is shown, not judged.
-lintian --pedantic --display-info --fail-on error,warning,pedantic "$deb" || fail "lintian"
+# No error, warning or pedantic remark; information is shown, and judged only
+# for the hardening an optimised build has.
+lintian --pedantic --display-info --fail-on error,warning,pedantic "$deb" | tee "$out/lintian.log" || fail "lintian"
+if grep -qE '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" &&
+   grep -q ' hardening-' "$out/lintian.log"; then
+  fail "the programs of an optimised build are not hardened"
+fi
 
 # The programs as installed, with no display: both answer, and behave on the
 # command line as the table says.
