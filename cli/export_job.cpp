@@ -1,5 +1,6 @@
 #include "cli/export_job.h"
 
+#include "cli/quiet_standard_error.h"
 #include "gif/descriptor_device.h"
 #include "workspace/circle_crop.h"
 #include "workspace/command_line.h"
@@ -69,7 +70,7 @@ struct OptionRow {
 };
 
 const OptionRow OptionRows[] = {
-    {"zoom", "N", "缩放 N 步，每步 0.25 倍；N 为负时缩小",
+    {"zoom", "N", "缩放 N 步，与窗口相同：0.25 倍以上每步 0.25 倍，以下每步减半；N 为负时缩小",
      [](const QString &value, ExportOptions &options) { return storeWhole(value, options.zoomSteps); }},
     {"move", "DX,DY", "像拖动一次一样移动 DX、DY 像素",
      [](const QString &value, ExportOptions &options) { return storeMove(value, options.move); }},
@@ -105,6 +106,7 @@ bool isStandardStream(const QString &name) { return name == QLatin1String("-"); 
 
 PictureLoadResult loadInput(const QString &input)
 {
+    const QuietStandardError quiet;
     if (!isStandardStream(input))
         return PictureLoader::load(input);
     const QString name = QStringLiteral("标准输入");

@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +168,39 @@ TEST_F(ExportJobFiles, UnreadableInputFailsWithoutTouchingTheOutput)
         EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
     }
     EXPECT_EQ(readFile(path("old.gif")), "old bytes");
+}
+
+// What reaches the process's standard error while the export runs.
+QByteArray standardErrorOf(const std::function<void()> &run, const QString &capture)
+{
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int file = ::open(QFile::encodeName(capture).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    return readFile(capture);
+}
+
+// libtiff, libpng and Qt's reader each have words of their own for a cut
+// file; the user gets the one line of tessaly-export.
+TEST_F(ExportJobFiles, TheReadersOwnWarningsStayOffTheTerminal)
+{
+    for (const char *format : {"TIFF", "PNG"}) {
+        SCOPED_TRACE(format);
+        const QByteArray whole =
+            readFile(writePicture(QStringLiteral("whole.") + format, photoLikePicture({64, 48}, 1)));
+        const QString cut = path(QStringLiteral("cut.") + format);
+        writeFile(cut, whole.left(whole.size() * 2 / 3));
+        CommandRun run;
+        const QByteArray terminal = standardErrorOf([&] { run = execute({cut, path("face.gif")}); }, path("stderr"));
+        EXPECT_EQ(run.exitCode, ExportJob::UnreadableInput);
+        EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
+        EXPECT_EQ(terminal, "");
+    }
 }
 
 // The extremes each option takes, alone and together: each export runs to
