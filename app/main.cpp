@@ -56,10 +56,11 @@ Request readCommandLine(int argc, char *argv[])
         return {0, true, pictures.isEmpty() ? std::nullopt : std::optional(pictures.front())};
     }
     }
-    if (CommandLine::flushStandardOutput())
-        return {};
-    write(QStringLiteral("tessaly: 无法写出到标准输出：%1\n").arg(CommandLine::systemReason()), stderr);
-    return {OutputFailed, false, std::nullopt};
+    if (const std::optional<QString> failed = CommandLine::flushStandardOutput(QStringLiteral("tessaly"))) {
+        write(*failed, stderr);
+        return {OutputFailed, false, std::nullopt};
+    }
+    return {};
 }
 
 }  // namespace

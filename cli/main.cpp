@@ -15,8 +15,9 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     const int exitCode = ExportJob::execute(app.arguments().mid(1), out, err);
     out.flush();
-    if (CommandLine::flushStandardOutput())
-        return exitCode;
-    err << "tessaly-export: 无法写出到标准输出：" << CommandLine::systemReason() << '\n';
-    return exitCode == ExportJob::Success ? ExportJob::NotWritten : exitCode;
+    if (const std::optional<QString> failed = CommandLine::flushStandardOutput(QStringLiteral("tessaly-export"))) {
+        err << *failed;
+        return exitCode == ExportJob::Success ? ExportJob::NotWritten : exitCode;
+    }
+    return exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include "gif/failure.h"
 #include "tessaly_config.h"
+#include "workspace/failure_reason.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <numeric>
 
 namespace {
@@ -107,6 +107,10 @@ void CommandLine::loadQtTranslation(QCoreApplication &app, QTranslator &translat
         app.installTranslator(&translator);
 }
 
-bool CommandLine::flushStandardOutput() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
-
-QString CommandLine::systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+std::optional<QString> CommandLine::flushStandardOutput(const QString &program)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return std::nullopt;
+    const Failure failure = Failure::fromErrno(errno, QStringLiteral("标准输出"));
+    return QStringLiteral("%1: 无法写出到标准输出：%2。\n").arg(program, FailureReason::text(failure));
+}

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QCoreApplication;
 class QTranslator;
@@ -41,10 +42,9 @@ public:
     // Qt's own texts (its parser's errors, its dialogs) in the tool's language;
     // before the parse, so that nothing of it comes out in English.
     static void loadQtTranslation(QCoreApplication &app, QTranslator &translator);
-    // Whether everything written to standard output reached it.
-    static bool flushStandardOutput();
-    // The system's words for the last failed call.
-    static QString systemReason();
+    // Flushes standard output: nothing when all that was written reached it,
+    // else the line for standard error that says it did not, and why.
+    static std::optional<QString> flushStandardOutput(const QString &program);
 
 private:
     struct Entry {
