@@ -100,10 +100,10 @@ void pressKeys(WorkspaceModel &model, int count, int forwardKey, int backKey)
     model.keyPresses(count >= 0 ? forwardKey : backKey, qAbs(qint64(count)));
 }
 
-// "-" is standard input, read whole as a file would be.
 // "-" names the standard streams, for the input and for the output.
 bool isStandardStream(const QString &name) { return name == QLatin1String("-"); }
 
+// "-" is standard input, read whole as a file would be.
 PictureLoadResult loadInput(const QString &input)
 {
     const QuietStandardError quiet;
