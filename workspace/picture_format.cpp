@@ -52,6 +52,16 @@ PictureFormat isoBrand(QByteArrayView head)
     return heif ? PictureFormat::Heif : PictureFormat::Unsupported;
 }
 
+// One list of the table (extensions, media types) over every format, in order.
+QStringList allOf(std::initializer_list<const char *> FormatEntry::*list)
+{
+    QStringList all;
+    for (const FormatEntry &entry : Formats)
+        for (const char *item : entry.*list)
+            all << QLatin1String(item);
+    return all;
+}
+
 }  // namespace
 
 PictureFormat PictureFormats::sniff(QByteArrayView head)
@@ -79,20 +89,6 @@ QByteArray PictureFormats::qtReader(PictureFormat format)
     return {};
 }
 
-QStringList PictureFormats::extensions()
-{
-    QStringList all;
-    for (const FormatEntry &entry : Formats)
-        for (const char *extension : entry.extensions)
-            all << QLatin1String(extension);
-    return all;
-}
+QStringList PictureFormats::extensions() { return allOf(&FormatEntry::extensions); }
 
-QStringList PictureFormats::mimeTypes()
-{
-    QStringList all;
-    for (const FormatEntry &entry : Formats)
-        for (const char *type : entry.mimeTypes)
-            all << QLatin1String(type);
-    return all;
-}
+QStringList PictureFormats::mimeTypes() { return allOf(&FormatEntry::mimeTypes); }
