@@ -1,5 +1,8 @@
 #include "support/pictures.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 QImage flatPicture(QSize size, const QColor &colour, QImage::Format format)
 {
     QImage image(size, format);
@@ -14,4 +17,16 @@ std::vector<QRgb> pixelsOf(const QImage &image)
         for (int x = 0; x < image.width(); ++x)
             out.push_back(image.pixel(x, y));
     return out;
+}
+
+int largestChannelDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    const std::vector<QRgb> x = pixelsOf(a), y = pixelsOf(b);
+    for (size_t i = 0; i < x.size(); ++i)
+        for (int shift : {0, 8, 16, 24})
+            largest = std::max(largest, std::abs(int(x[i] >> shift & 0xFF) - int(y[i] >> shift & 0xFF)));
+    return largest;
 }

@@ -60,16 +60,6 @@ QImage p3ToSrgbByLcms(const QImage &raw)
     return out;
 }
 
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    const std::vector<QRgb> x = pixelsOf(a), y = pixelsOf(b);
-    for (size_t i = 0; i < x.size(); ++i)
-        for (int shift : {0, 8, 16})
-            largest = std::max(largest, std::abs(int(x[i] >> shift & 0xFF) - int(y[i] >> shift & 0xFF)));
-    return largest;
-}
-
 // A PNG chunk with its CRC.
 QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
 {
@@ -138,8 +128,8 @@ TEST_F(PictureColour, DisplayP3PicturesAreReadAsLcmsConvertsThem)
         const PictureLoadResult loaded = PictureLoader::load(file);
         ASSERT_TRUE(loaded.ok());
         const QImage expected = p3ToSrgbByLcms(storedPixels(file));
-        EXPECT_LE(largestDifference(loaded.image, expected), 1);
-        EXPECT_GT(largestDifference(storedPixels(file), expected), 20);  // the conversion mattered
+        EXPECT_LE(largestChannelDifference(loaded.image, expected), 1);
+        EXPECT_GT(largestChannelDifference(storedPixels(file), expected), 20);  // the conversion mattered
     }
 }
 

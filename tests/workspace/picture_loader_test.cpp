@@ -2,8 +2,11 @@
 
 #include "support/bound_socket.h"
 #include "support/files.h"
+#include "support/heif_files.h"
+#include "support/pictures.h"
 #include "workspace/picture_file.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -89,6 +92,54 @@ protected:
 
     QTemporaryDir dir;
 };
+
+// The picture as Qt writes it in the format, stored turned or not.
+QByteArray writtenByQt(const QImage &image, const char *format,
+                       QImageIOHandler::Transformations stored = QImageIOHandler::TransformationNone)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(100);  // lossless WebP
+    writer.setTransformation(stored);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return buffer.data();
+}
+
+// Each format a 3 x 2 picture with known pixels, upright and turned where
+// the format can say so; the lossless files come back exactly.
+TEST(PictureLoader, EveryFormatGivesItsPixelsUpright)
+{
+    QImage shown(3, 2, QImage::Format_RGB32);
+    const QRgb pixels[] = {qRgb(255, 0, 0),     qRgb(0, 255, 0), qRgb(0, 0, 255),
+                           qRgb(255, 255, 255), qRgb(0, 0, 0),   qRgb(10, 200, 90)};
+    for (int i = 0; i < 6; ++i)
+        shown.setPixel(i % 3, i / 3, pixels[i]);
+    // Stored a quarter turned back: a viewer turns it clockwise to show it.
+    const QImage stored = shown.transformed(QTransform().rotate(-90));
+    using T = QImageIOHandler::Transformation;
+    struct Case {
+        const char *name;
+        QByteArray file;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"BMP", writtenByQt(shown, "BMP"), 0},
+        {"PNG", writtenByQt(shown, "PNG"), 0},
+        {"WebP", writtenByQt(shown, "WEBP"), 0},
+        {"TIFF", writtenByQt(shown, "TIFF"), 0},
+        {"TIFF turned", writtenByQt(stored, "TIFF", T::TransformationRotate90), 0},
+        // libheif's lossless path rounds a saturated channel by one step.
+        {"HEIC", heifFile(heif_compression_HEVC, shown), 1},
+        {"AVIF turned", heifFile(heif_compression_AV1, stored, heif_orientation_rotate_90_cw), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureLoadResult result = PictureLoader::decode(c.file, QString::fromLatin1(c.name));
+        ASSERT_TRUE(result.ok());
+        EXPECT_LE(largestChannelDifference(result.image.convertToFormat(QImage::Format_RGB32), shown), c.tolerance);
+    }
+}
 
 TEST_F(PictureLoaderTest, ReadsEachKindByContentWithoutConverting)
 {
