@@ -65,8 +65,12 @@ QColorSpace fromNclx(const heif_color_profile_nclx &nclx)
                        QPointF(nclx.color_primary_blue_x, nclx.color_primary_blue_y), curve, gamma);
 }
 
-QColorSpace fromNclx(heif_error got, heif_color_profile_nclx *raw)
+// The nclx description a libheif getter hands out, owned here.
+template <typename Source, typename Getter>
+QColorSpace fromNclx(const Source *source, Getter get)
 {
+    heif_color_profile_nclx *raw = nullptr;
+    const heif_error got = get(source, &raw);
     const Owned<heif_color_profile_nclx> nclx(raw);
     return got.code == heif_error_Ok && nclx ? fromNclx(*nclx) : QColorSpace();
 }
@@ -75,7 +79,6 @@ QColorSpace fromNclx(heif_error got, heif_color_profile_nclx *raw)
 // coded picture itself carries.
 QColorSpace colourSpaceOf(const heif_image_handle *handle, const heif_image *image)
 {
-    heif_color_profile_nclx *nclx = nullptr;
     switch (heif_image_handle_get_color_profile_type(handle)) {
     case heif_color_profile_type_prof:
     case heif_color_profile_type_rICC: {
@@ -84,8 +87,8 @@ QColorSpace colourSpaceOf(const heif_image_handle *handle, const heif_image *ima
             return {};
         return QColorSpace::fromIccProfile(icc);
     }
-    case heif_color_profile_type_nclx: return fromNclx(heif_image_handle_get_nclx_color_profile(handle, &nclx), nclx);
-    default: return fromNclx(heif_image_get_nclx_color_profile(image, &nclx), nclx);
+    case heif_color_profile_type_nclx: return fromNclx(handle, heif_image_handle_get_nclx_color_profile);
+    default: return fromNclx(image, heif_image_get_nclx_color_profile);
     }
 }
 
