@@ -70,6 +70,7 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     connectWorkspace();
     connectSave();
     connectShortcuts();
+    showPicture();  // the dithering kept from the last run
     setAcceptDrops(true);
     // The see-through outline: the window's shape is the skin's opaque part,
     // so the desktop shows through and the pointer passes through with or
@@ -146,6 +147,7 @@ void MainWindow::connectShortcuts()
         {QKeySequence(Qt::CTRL | Qt::Key_Equal), C::ZoomInTool},
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), C::ZoomInTool},
         {QKeySequence(Qt::CTRL | Qt::Key_Minus), C::ZoomOutTool},
+        {QKeySequence(Qt::CTRL | Qt::Key_D), C::DitherTool},
         {QKeySequence(Qt::Key_F1), C::HelpTool},
     };
     // A shortcut ends a drag in progress: a dialog it opens takes the mouse,
@@ -202,6 +204,7 @@ void MainWindow::zoomByWheel(int angleDelta)
 void MainWindow::showPicture()
 {
     m_toolStrip->setMoveMode(m_document.model().moveMode());
+    m_toolStrip->setDithering(m_document.faceColours() == FaceWriter::Colours::Dithered);
     m_workspace->update();
 }
 

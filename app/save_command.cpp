@@ -42,8 +42,9 @@ void SaveCommand::run(QWidget *owner, const PictureDocument &document)
         const QScopedValueRollback running(m_running, true);
         emit started();
         // The window stays live while the rows are written.
-        const GifResult result = FaceWriter::write(m_crop, document.levels(), document.model().pictureRect(), path,
-                                                   [] { QCoreApplication::processEvents(); });
+        const GifResult result = FaceWriter::write(
+            m_crop, document.levels(), document.model().pictureRect(), path, [] { QCoreApplication::processEvents(); },
+            document.faceColours());
         if (!result.isWritten())
             m_userDialogs.notice(owner, UserDialogs::NoticeTitle, FailureNotice::saveFailed(result.failure));
         else

@@ -22,6 +22,7 @@ constexpr ToolEntry Tools[] = {
     {tool::ZoomInTool, 1320, "放大", Artwork::Picture::ToolZoomIn},
     {tool::ZoomOutTool, 1800, "缩小", Artwork::Picture::ToolZoomOut},
     {tool::MoveTool, 2640, "移动图片", Artwork::Picture::ToolMove},
+    {tool::DitherTool, 3300, "色彩抖动", Artwork::Picture::ToolDither},
     {tool::HelpTool, 3960, "帮助", Artwork::Picture::ToolHelp},
 };
 
@@ -51,5 +52,7 @@ ToolButton *ToolStrip::button(int index) const
 }
 
 void ToolStrip::setMoveMode(bool on) { button(MoveTool)->setBorderShown(on); }
+
+void ToolStrip::setDithering(bool on) { button(DitherTool)->setBorderShown(on); }
 
 void ToolStrip::mousePressEvent(QMouseEvent *event) { event->accept(); }

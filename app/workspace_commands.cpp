@@ -1,5 +1,6 @@
 #include "app/workspace_commands.h"
 
+#include "app/dither_setting.h"
 #include "app/failure_notice.h"
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
@@ -25,6 +26,8 @@ WorkspaceCommands::WorkspaceCommands(PictureDocument &document, const SaveComman
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_busyShown = true;
     });
+    if (DitherSetting::load())
+        m_document.setFaceColours(FaceWriter::Colours::Dithered);
 }
 
 WorkspaceCommands::~WorkspaceCommands() { endBusy(); }
@@ -47,9 +50,18 @@ void WorkspaceCommands::toolClicked(int index)
     case ZoomInTool: emitIf(m_document.model().zoomIn()); break;
     case ZoomOutTool: emitIf(m_document.model().zoomOut()); break;
     case MoveTool: emitIf(m_document.model().selectMoveTool()); break;
+    case DitherTool: toggleDithering(); break;
     case HelpTool: emit aboutRequested(); break;
     default: break;
     }
+}
+
+void WorkspaceCommands::toggleDithering()
+{
+    const bool on = m_document.faceColours() == FaceWriter::Colours::Nearest;
+    m_document.setFaceColours(on ? FaceWriter::Colours::Dithered : FaceWriter::Colours::Nearest);
+    DitherSetting::store(on);
+    emit changed();
 }
 
 void WorkspaceCommands::open()

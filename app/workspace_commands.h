@@ -14,9 +14,10 @@ class SaveCommand;
 class UserDialogs;
 
 // The commands of the tool strip but saving: open, zoom in and out, the move
-// tool and help, behind the guard that sends the user to the open dialog
-// while no picture is loaded. Save and help are handed on as signals; the
-// window runs them.
+// tool, dithering and help, the four before dithering behind the guard that
+// sends the user to the open dialog while no picture is loaded. Save and help
+// are handed on as signals; the window runs them. Dithering is a toggle kept
+// between runs: it starts as it was left.
 //
 // A picture is marked loaded only once it has been read: a file that cannot
 // be read is reported and leaves the workspace exactly as it was. While the
@@ -57,7 +58,7 @@ public slots:
     void toolClicked(int index);
 
 signals:
-    // The picture, its place or size, or the move mode changed.
+    // The picture, its place or size, the move mode or dithering changed.
     void changed();
     void saveRequested();
     void aboutRequested();
@@ -67,6 +68,7 @@ signals:
 
 private:
     void open();
+    void toggleDithering();
     void emitIf(bool didChange);
     void finishOpen(const PictureLoadResult &loaded, const QString &path);
     void buildLevels();

@@ -1,12 +1,14 @@
 #include "app/workspace_view.h"
 
 #include "ui/colours.h"
+#include "workspace/cube_dither.h"
 #include "workspace/picture_document.h"
 #include "workspace/workspace_geometry.h"
 #include "workspace/workspace_painter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -44,6 +46,24 @@ void WorkspaceView::paintHatch(QPainter &painter) const
     painter.fillRect(QRect(QPoint(0, 0), contentsRect().size()), QBrush(Qt::white, Qt::CrossPattern));
 }
 
+// The crop and the dithering are the save's own, so the pixels are the
+// file's. The clip is the crop's ellipse, sharp as the crop's is; the face is
+// drawn pixel for pixel, replicated on finer displays.
+void WorkspaceView::paintFace(QPainter &painter)
+{
+    m_faceCrop.crop(m_document->levels(), m_document->model().pictureRect());
+    const QImage face = CubeDither::dither(m_faceCrop.result());
+    const QRect square = WorkspaceGeometry::cropPixels();
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(square));
+    painter.save();
+    painter.setClipPath(ellipse, Qt::IntersectClip);
+    paintHatch(painter);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(square.topLeft(), face);
+    painter.restore();
+}
+
 void WorkspaceView::paintEvent(QPaintEvent *event)
 {
     {
@@ -56,6 +76,8 @@ void WorkspaceView::paintEvent(QPaintEvent *event)
             painter.save();
             WorkspacePainter::paint(painter, m_document->levels(), m_document->model().pictureRect());
             painter.restore();
+            if (m_document->model().picLoaded() && m_document->faceColours() == FaceWriter::Colours::Dithered)
+                paintFace(painter);
         }
         // The outline lies inside the frame's square, 2 pixels wide.
         painter.setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/circle_crop.h"
+
 #include <QFrame>
 #include <QPointF>
 #include <QRect>
@@ -12,6 +14,9 @@ class QPainter;
 // ShapeButtom, the document's picture Ptrue where it lies and the blue circle
 // frame ShapeTop. The hatch and the frame take no pointer events: every press,
 // move and release over the inner area reaches the view and is forwarded.
+//
+// While the document's face is dithered, the circle the save cuts out shows
+// the face as the save would write it: its opaque pixels over the hatch.
 //
 // Units: logical pixels, relative to the inner area's top-left corner.
 class WorkspaceView : public QFrame {
@@ -40,6 +45,8 @@ protected:
 private:
     QPointF innerPosition(const QMouseEvent &event) const;
     void paintHatch(QPainter &painter) const;
+    void paintFace(QPainter &painter);
 
     const PictureDocument *m_document = nullptr;
+    CircleCrop m_faceCrop;  // the preview's own crop buffer
 };

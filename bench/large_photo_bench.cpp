@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include <jpeglib.h>
@@ -70,11 +71,13 @@ void floorDecode(benchmark::State &state)
 }
 
 // The window's workspace, painted as a drag repaints it: the picture centred
-// under the circle at the factor, moved a key step each frame.
-void frame(benchmark::State &state, int zoomSteps)
+// under the circle at the factor, moved a key step each frame; dithered, with
+// the preview of the face in the circle.
+void frame(benchmark::State &state, int zoomSteps, FaceWriter::Colours colours)
 {
     PictureDocument document;
     document.open(photo());
+    document.setFaceColours(colours);
     document.keepLevels(PictureLevels::build(photo()));
     WorkspaceModel &model = document.model();
     for (int i = 0; i < std::abs(zoomSteps); ++i)
@@ -160,9 +163,18 @@ void saveCircle(benchmark::State &state, FaceWriter::Colours colours, int zoomOu
 const bool Registered = [] {
     benchmark::RegisterBenchmark("Open/jpeg48", open)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Floor/djpeg48", floorDecode)->Unit(benchmark::kMillisecond);
-    const std::pair<const char *, int> zooms[] = {{"z0.0625", -5}, {"z0.25", -3}, {"z1", 0}, {"z4", 12}, {"z32", 124}};
-    for (const auto &[name, steps] : zooms)
-        benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), frame, steps)
+    using C = FaceWriter::Colours;
+    const std::tuple<const char *, int, C> frames[] = {
+        {"z0.0625", -5, C::Nearest},
+        {"z0.25", -3, C::Nearest},
+        {"z1", 0, C::Nearest},
+        {"z4", 12, C::Nearest},
+        {"z32", 124, C::Nearest},
+        {"z1preview", 0, C::Dithered},
+        {"z0.25preview", -3, C::Dithered},
+    };
+    for (const auto &[name, steps, colours] : frames)
+        benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), frame, steps, colours)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Save/circle", saveCircle, FaceWriter::Colours::Nearest, 0)
         ->Unit(benchmark::kMillisecond);

@@ -34,6 +34,7 @@ QString sourceOf(Artwork::Picture picture)
     case P::ToolZoomIn: return QStringLiteral("tool_zoom_in");
     case P::ToolZoomOut: return QStringLiteral("tool_zoom_out");
     case P::ToolMove: return QStringLiteral("tool_move");
+    case P::ToolDither: return QStringLiteral("tool_dither");
     case P::ToolHelp: return QStringLiteral("tool_help");
     case P::Logo: return QStringLiteral("logo");
     }

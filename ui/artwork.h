@@ -20,6 +20,7 @@ public:
         ToolZoomIn,
         ToolZoomOut,
         ToolMove,
+        ToolDither,
         ToolHelp,
         Logo,  // 72 x 72, the About box, transparent background
     };

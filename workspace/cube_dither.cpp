@@ -11,84 +11,117 @@ namespace {
 
 constexpr int Scale = 16;  // values and errors are carried in sixteenths
 
-// Thresholds between neighbouring levels, scaled: above goes up, so a value
-// halfway between two levels takes the lower, as the cube's own mapping does.
-constexpr std::array<int, ColourCube::Levels - 1> levelTops()
-{
-    std::array<int, ColourCube::Levels - 1> tops{};
-    for (int i = 0; i + 1 < ColourCube::Levels; ++i)
-        tops[i] = Scale * (ColourCube::LevelValues[i] + ColourCube::LevelValues[i + 1]) / 2;
-    return tops;
-}
-constexpr auto LevelTops = levelTops();
-static_assert(ColourCube::LevelValues == std::array<int, ColourCube::Levels>{0, 64, 128, 192, 255});
+// Values with their carried error stay well within a level step of the
+// channel's range; the guard keeps the table below in bounds whatever comes.
+constexpr int Lowest = -64 * Scale;
+constexpr int Highest = (255 + 64) * Scale;
 
-inline int levelOf(int value)
+// For each value from Lowest to Highest, the nearest level (a value halfway
+// between two takes the lower, as the cube's own mapping does) in the low
+// three bits and the value's error from that level above them.
+const std::array<qint16, Highest - Lowest + 1> &levelTable()
 {
-    return (value > LevelTops[0]) + (value > LevelTops[1]) + (value > LevelTops[2]) + (value > LevelTops[3]);
+    static const auto table = [] {
+        std::array<qint16, Highest - Lowest + 1> entries{};
+        for (int value = Lowest; value <= Highest; ++value) {
+            int level = 0;
+            for (int up = 1; up < ColourCube::Levels; ++up)
+                if (2 * value > Scale * (ColourCube::LevelValues[up - 1] + ColourCube::LevelValues[up]))
+                    level = up;
+            const int error = value - Scale * ColourCube::LevelValues[level];
+            entries[value - Lowest] = static_cast<qint16>(error * 8 + level);
+        }
+        return entries;
+    }();
+    return table;
 }
+
+// The error carried along a row for one channel: what goes to the next
+// pixel, and what goes to the pixel below this one, which the next pixel's
+// share for below and behind completes. Each pixel below is thus written
+// once, as a whole.
+struct Carried {
+    int ahead = 0;
+    int below = 0;
+};
 
 // One channel of one pixel: the level for the value with its carried error,
 // and that level's error handed on with the kernel that measured best of
 // the small ones (Sierra's lite): half ahead, a quarter below and behind, a
 // quarter below. Larger kernels leave coarser grain, which the eye sees.
-inline int place(int value, int &carry, int *below, int behind)
+// Returns the level; belowBehind takes its share of the error below.
+inline int place(const qint16 *table, int value, Carried &carried, int &belowBehind)
 {
-    const int level = levelOf(value);
-    // Levels are 64 apart but the top one, 255.
-    const int error = value - Scale * (64 * level - (level >> 2));
-    carry = error >> 1;
-    const int behindBelow = error >> 2;
-    below[behind] += behindBelow;
-    below[0] += error - carry - behindBelow;
-    return ColourCube::LevelValues[level];
+    const int entry = table[std::clamp(value, Lowest, Highest)];
+    const int error = entry >> 3;
+    const int ahead = error >> 1, behind = error >> 2;
+    belowBehind = carried.below + behind;
+    carried = {ahead, error - ahead - behind};
+    return entry & 7;
 }
 
-// One row in the direction Step; current holds the error carried down to
-// it, next takes what it hands down. Three ints a pixel, red green blue.
+// One row in the direction Step, from pixels to cube entries; current holds
+// the error carried down to it, next takes what it hands down: three ints a
+// pixel (red, green, blue) and a spare pixel each side for what goes beyond
+// the edges.
 template <int Step>
-void ditherRow(QRgb *line, int width, const int *current, int *next)
+void ditherRow(const QRgb *pixels, uchar *entries, int width, const int *current, int *next)
 {
-    int red = 0, green = 0, blue = 0;  // carried from the pixel before
-    for (int i = 0, x = Step > 0 ? 0 : width - 1; i < width; ++i, x += Step) {
-        const QRgb pixel = line[x];
+    const qint16 *table = levelTable().data() - Lowest;
+    Carried red, green, blue;
+    int x = Step > 0 ? 0 : width - 1;
+    for (int i = 0; i < width; ++i, x += Step) {
+        const QRgb pixel = pixels[x];
+        int *behind = next + 3 * (x - Step);
         if (qAlpha(pixel) < IndexedPicture::OpaqueAlpha) {
             // Error goes neither into nor out of a transparent pixel.
-            line[x] = 0;
-            red = green = blue = 0;
+            entries[x] = CubeDither::TransparentEntry;
+            behind[0] = red.below, behind[1] = green.below, behind[2] = blue.below;
+            red = green = blue = Carried{};
             continue;
         }
         const int *down = current + 3 * x;
-        int *below = next + 3 * x;
-        const int r = place(Scale * qRed(pixel) + down[0] + red, red, below, -3 * Step);
-        const int g = place(Scale * qGreen(pixel) + down[1] + green, green, below + 1, -3 * Step);
-        const int b = place(Scale * qBlue(pixel) + down[2] + blue, blue, below + 2, -3 * Step);
-        line[x] = qRgb(r, g, b);
+        const int r = place(table, Scale * qRed(pixel) + down[0] + red.ahead, red, behind[0]);
+        const int g = place(table, Scale * qGreen(pixel) + down[1] + green.ahead, green, behind[1]);
+        const int b = place(table, Scale * qBlue(pixel) + down[2] + blue.ahead, blue, behind[2]);
+        entries[x] = static_cast<uchar>(r + ColourCube::Levels * (g + ColourCube::Levels * b));
     }
+    int *last = next + 3 * (x - Step);
+    last[0] = red.below, last[1] = green.below, last[2] = blue.below;
+}
+
+QList<QRgb> colourTable()
+{
+    QList<QRgb> table(ColourCube::palette().begin(), ColourCube::palette().end());
+    table[CubeDither::TransparentEntry] = qRgba(0, 0, 0, 0);
+    return table;
 }
 
 }  // namespace
 
 QImage CubeDither::dither(const QImage &picture)
 {
-    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
-    const int width = out.width();
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    const int width = pixels.width();
+    QImage face(pixels.size(), QImage::Format_Indexed8);
+    static const QList<QRgb> table = colourTable();
+    face.setColorTable(table);
     // Two rows of carried error with a spare pixel each side, which takes
-    // (and never gives back) what the kernel sends beyond the edges.
+    // (and never gives back) what the kernel sends beyond the edges; each
+    // row is written whole before it is read.
     const int stride = 3 * (width + 2);
     std::vector<int> rows(2 * static_cast<size_t>(stride), 0);
     int *current = rows.data() + 3;
     int *next = current + stride;
-    for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
         // Serpentine: every other row runs right to left, so the error
         // does not drift one way.
         if (y % 2 == 0)
-            ditherRow<1>(line, width, current, next);
+            ditherRow<1>(line, face.scanLine(y), width, current, next);
         else
-            ditherRow<-1>(line, width, current, next);
-        std::fill_n(current - 3, stride, 0);
+            ditherRow<-1>(line, face.scanLine(y), width, current, next);
         std::swap(current, next);
     }
-    return out;
+    return face;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/face_writer.h"
 #include "workspace/picture_levels.h"
 #include "workspace/workspace_model.h"
 
@@ -26,7 +27,13 @@ public:
     // before another picture is decoded.
     void dropLevels();
 
+    // How the face takes its colours: what the save writes and what the
+    // workspace shows inside the circle. Nearest until set.
+    FaceWriter::Colours faceColours() const { return m_faceColours; }
+    void setFaceColours(FaceWriter::Colours colours) { m_faceColours = colours; }
+
 private:
     PictureLevels m_levels;
     WorkspaceModel m_model;
+    FaceWriter::Colours m_faceColours = FaceWriter::Colours::Nearest;
 };

@@ -202,6 +202,11 @@ TEST_F(DesktopConveniencesTest, ShortcutsRunTheirToolsCommands)
     EXPECT_EQ(TestAccess::model(window).pictureRect(), zoomedRect({true, true, false}));
     EXPECT_EQ(TestAccess::model(window).picScale(), 1.25f);
 
+    for (const bool on : {true, false}) {
+        key(Qt::Key_D);
+        EXPECT_EQ(TestAccess::toolStrip(window)->button(WorkspaceCommands::DitherTool)->borderShown(), on);
+    }
+
     dialogs.cancel();
     key(Qt::Key_S);
     ASSERT_EQ(dialogs.files().size(), 2u);
@@ -232,7 +237,7 @@ TEST_F(DesktopConveniencesTest, ShortcutBeforeAnyPicturePassesTheGuard)
 TEST_F(DesktopConveniencesTest, ScreenReadersNameTheWindowAndEveryPictureButton)
 {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), window.windowTitle());
-    for (int index : {0, 1, 2, 3, 4, 6}) {
+    for (int index : {0, 1, 2, 3, 4, 5, 6}) {
         ToolButton *tool = TestAccess::toolStrip(window)->button(index);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(tool)->text(QAccessible::Name), tool->toolTip()) << index;
     }

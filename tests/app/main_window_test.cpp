@@ -50,11 +50,10 @@ TEST_F(MainWindowTest, ElementsLieAtTheirPixelRects)
         {"Image3", {8, 5, 24, 24}},  {"Image1", {440, 5, 20, 20}}, {"Image2", {464, 5, 20, 20}},
         {"PTool", {9, 33, 474, 25}}, {"PRoot", {6, 64, 483, 428}}, {"Tool0", {8, 0, 24, 24}},
         {"Tool1", {40, 0, 24, 24}},  {"Tool2", {88, 0, 24, 24}},   {"Tool3", {120, 0, 24, 24}},
-        {"Tool4", {176, 0, 24, 24}}, {"Tool6", {264, 0, 24, 24}},
+        {"Tool4", {176, 0, 24, 24}}, {"Tool5", {220, 0, 24, 24}},  {"Tool6", {264, 0, 24, 24}},
     };
     for (const auto &[name, rect] : cases)
         EXPECT_EQ(element(name)->geometry(), rect) << name;
-    EXPECT_EQ(TestAccess::toolStrip(window)->button(5), nullptr);
 
     auto *title = static_cast<QLabel *>(element("Label1"));
     EXPECT_EQ(title->pos(), QPoint(37, 7));
@@ -67,7 +66,7 @@ TEST_F(MainWindowTest, ElementsLieAtTheirPixelRects)
 TEST_F(MainWindowTest, ToolsCarryTheirTips)
 {
     const std::pair<int, QString> cases[] = {
-        {0, "打开"}, {1, "保存"}, {2, "放大"}, {3, "缩小"}, {4, "移动图片"}, {6, "帮助"},
+        {0, "打开"}, {1, "保存"}, {2, "放大"}, {3, "缩小"}, {4, "移动图片"}, {5, "色彩抖动"}, {6, "帮助"},
     };
     for (const auto &[index, tip] : cases) {
         EXPECT_EQ(tool(index)->toolTip(), tip) << index;
@@ -89,7 +88,7 @@ TEST_F(MainWindowTest, ShapeLeavesTheCornersAndStripsOut)
 
 TEST_F(MainWindowTest, PressLookLastsWhileAnyButtonIsDown)
 {
-    for (int index : {0, 1, 2, 3, 6}) {
+    for (int index : {0, 1, 2, 3, 5, 6}) {
         for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
             ToolButton *t = tool(index);
             QTest::mousePress(t, button);
@@ -114,6 +113,24 @@ TEST_F(MainWindowTest, MoveToolBorderShowsTheModeOnly)
     EXPECT_TRUE(move->borderShown());
     TestAccess::toolStrip(window)->setMoveMode(false);
     EXPECT_FALSE(move->borderShown());
+}
+
+// Dithering is a toggle that needs no picture: its border shows it on,
+// besides the press look, and a window opened later starts with it as it was
+// left.
+TEST_F(MainWindowTest, DitherToolTogglesItsBorderAndIsKeptForTheNextRun)
+{
+    ToolButton *dither = tool(ToolStrip::DitherTool);
+    for (const bool on : {true, false}) {
+        QTest::mouseClick(dither, Qt::LeftButton);
+        EXPECT_EQ(dither->borderShown(), on);
+        EXPECT_EQ(TestAccess::document(window).faceColours() == FaceWriter::Colours::Dithered, on);
+        ScriptedDialogs nextDialogs;
+        const MainWindow nextRun(nextDialogs);
+        EXPECT_EQ(TestAccess::toolStrip(nextRun)->button(ToolStrip::DitherTool)->borderShown(), on);
+        EXPECT_EQ(TestAccess::document(nextRun).faceColours() == FaceWriter::Colours::Dithered, on);
+    }
+    EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(MainWindowTest, OnlyALeftPressAndReleaseOnTheButtonClicks)

@@ -209,7 +209,9 @@ TEST_F(WorkspaceCommandsTest, ToolsActDirectlyOnceAPictureIsLoaded)
         {Tool::MoveTool, 0.25f, 0, 0, 0},  // move mode already on
         {Tool::SaveTool, 0.25f, 0, 1, 0},
         {Tool::HelpTool, 0.25f, 0, 0, 1},
-        {5, 0.25f, 0, 0, 0},  // no such button
+        {Tool::DitherTool, 0.25f, 1, 0, 0},  // on
+        {Tool::DitherTool, 0.25f, 1, 0, 0},  // and off again
+        {7, 0.25f, 0, 0, 0},  // no such button
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.tool);
@@ -225,18 +227,36 @@ TEST_F(WorkspaceCommandsTest, ToolsActDirectlyOnceAPictureIsLoaded)
     EXPECT_EQ(scripted.calls.size(), 1u);  // the first open's dialog alone
 }
 
+// Dithering needs no picture, and the next run starts with it as this one
+// left it.
+TEST_F(WorkspaceCommandsTest, DitheringTogglesWithoutAPictureAndIsKept)
+{
+    for (const auto colours : {FaceWriter::Colours::Dithered, FaceWriter::Colours::Nearest}) {
+        changed.clear();
+        commands.toolClicked(Tool::DitherTool);
+        EXPECT_EQ(document.faceColours(), colours);
+        EXPECT_EQ(changed.count(), 1);
+        PictureDocument nextRun;
+        const WorkspaceCommands nextCommands{nextRun, save, pictureDialogs, scripted, &owner};
+        EXPECT_EQ(nextRun.faceColours(), colours);
+    }
+    EXPECT_TRUE(scripted.calls.empty());
+    EXPECT_FALSE(model.picLoaded());
+}
+
 TEST_F(WorkspaceCommandsTest, EveryCommandIsIgnoredWhileASaveRuns)
 {
     openDirectly(photo);
     const auto before = state(model);
     QObject::connect(&save, &SaveCommand::started, [&] {
-        for (const int tool : {0, 1, 2, 3, 4, 6})
+        for (const int tool : {0, 1, 2, 3, 4, 5, 6})
             commands.toolClicked(tool);
         EXPECT_FALSE(commands.openFile(otherPhoto));
     });
     scripted.choose(dir.filePath("face.gif"));
     save.run(&owner, document);
     EXPECT_EQ(state(model), before);
+    EXPECT_EQ(document.faceColours(), FaceWriter::Colours::Nearest);
     EXPECT_EQ(scripted.files().size(), 2u);  // the open's and the save's dialogs alone
     EXPECT_EQ(saveRequested.count() + aboutRequested.count(), 0);
 

@@ -1,10 +1,15 @@
 #include "app/workspace_view.h"
+#include "support/photo_generator.h"
 #include "ui/colours.h"
+#include "workspace/circle_crop.h"
+#include "workspace/face_writer.h"
 #include "workspace/picture_document.h"
 #include "workspace/workspace_geometry.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -68,6 +73,48 @@ TEST(WorkspaceView, PictureLiesOverTheHatchAndUnderTheFrame)
     // Inside the circle the hatch shows, only the outline is drawn.
     EXPECT_EQ(inner.pixel(244, 211), qRgb(255, 255, 255));
     EXPECT_EQ(inner.pixel(245, 212), colours::WorkspaceColour.rgb());
+}
+
+// While the face is dithered the circle shows the saved face's own pixels,
+// at a zoom that draws from a halving too; beyond the circle the workspace
+// is drawn as without it.
+TEST(WorkspaceView, DitheredCircleShowsTheSavedFace)
+{
+    PictureDocument document;
+    const QImage photo = photoLikePicture(QSize(700, 500), 5);
+    document.open(photo);
+    document.keepLevels(PictureLevels::build(photo));
+    document.model().zoomOut();
+    document.model().keyPress(Qt::Key_Left);
+    WorkspaceView view;
+    view.setDocument(&document);
+    const QImage plain = innerArea(view);
+    document.setFaceColours(FaceWriter::Colours::Dithered);
+    const QImage preview = innerArea(view);
+
+    const QTemporaryDir dir;
+    CircleCrop crop;
+    ASSERT_TRUE(FaceWriter::write(crop, document.levels(), document.model().pictureRect(), dir.filePath("face.gif"), {},
+                                  FaceWriter::Colours::Dithered)
+                    .isWritten());
+    const QImage face = QImage(dir.filePath("face.gif")).convertToFormat(QImage::Format_ARGB32);
+    const QRect square = WorkspaceGeometry::cropPixels();
+    // The frame's outline is drawn over the rim of the face.
+    const QPointF frameCentre = QRectF(WorkspaceGeometry::circlePixels()).center();
+    const double clearOfOutline = WorkspaceGeometry::circlePixels().width() / 2.0 - 3;
+    int compared = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QPoint at(x, y);
+            const bool inFace = square.contains(at) && qAlpha(face.pixel(at - square.topLeft())) == 255;
+            if (!inFace) {
+                ASSERT_EQ(preview.pixel(at), plain.pixel(at)) << x << ", " << y;
+            } else if (QLineF(frameCentre, QPointF(at) + QPointF(0.5, 0.5)).length() < clearOfOutline) {
+                ASSERT_EQ(preview.pixel(at), face.pixel(at - square.topLeft())) << x << ", " << y;
+                ++compared;
+            }
+        }
+    EXPECT_GT(compared, 30000);
 }
 
 TEST(WorkspaceView, FrameOutlineKeepsInsideItsSquare)
