@@ -9,7 +9,9 @@
 #include "workspace/picture_file.h"
 #include "workspace/picture_loader.h"
 #include "workspace/twips.h"
+#include "workspace/workspace_geometry.h"
 #include "workspace/workspace_model.h"
+#include "workspace/workspace_painter.h"
 
 #include <QTextStream>
 #include <memory>
@@ -103,17 +105,23 @@ void pressKeys(WorkspaceModel &model, int count, int forwardKey, int backKey)
 // "-" names the standard streams, for the input and for the output.
 bool isStandardStream(const QString &name) { return name == QLatin1String("-"); }
 
-// "-" is standard input, read whole as a file would be.
-PictureLoadResult loadInput(const QString &input)
+// "-" is standard input, read whole as a file would be. Only the part of
+// the picture the circle shows is decoded where the format allows: the part
+// a drawing of the square reads at the place the options give a picture of
+// that size.
+PicturePartResult loadInput(const ExportOptions &options)
 {
     const QuietStandardError quiet;
-    if (!isStandardStream(input))
-        return PictureLoader::load(input);
-    const QString name = QStringLiteral("标准输入");
-    const PictureFile::Read read = PictureFile::readStandardInput(name);
+    const bool standard = isStandardStream(options.input);
+    const QString name = standard ? QStringLiteral("标准输入") : options.input;
+    const PictureFile::Read read = standard ? PictureFile::readStandardInput(name) : PictureFile::read(options.input);
     if (read.failure)
         return {{}, read.failure};
-    return PictureLoader::decode(read.bytes, name);
+    return PictureLoader::decodePart(read.bytes, name, [&options](QSize size) {
+        WorkspaceModel model;
+        ExportJob::place(model, size, options);
+        return WorkspacePainter::sourceRect(size, model.pictureRect(), QRectF(WorkspaceGeometry::cropPixels()));
+    });
 }
 
 // The same bytes as a file gets, as they are made; a failed write is the
@@ -187,16 +195,16 @@ void ExportJob::place(WorkspaceModel &model, QSize naturalSizePx, const ExportOp
 
 ExportJob::Outcome ExportJob::run(const ExportOptions &options)
 {
-    const PictureLoadResult loaded = loadInput(options.input);
+    const PicturePartResult loaded = loadInput(options);
     if (!loaded.ok())
         return {UnreadableInput, loaded.failure};
 
     WorkspaceModel model;
-    place(model, loaded.image.size(), options);
+    place(model, loaded.picture.size(), options);
     CircleCrop crop;
     const GifResult written = isStandardStream(options.output)
-                                  ? writeStandardOutput(crop, loaded.image, model.pictureRect())
-                                  : FaceWriter::write(crop, loaded.image, model.pictureRect(), options.output);
+                                  ? writeStandardOutput(crop, loaded.picture, model.pictureRect())
+                                  : FaceWriter::write(crop, loaded.picture, model.pictureRect(), options.output);
     if (!written.isWritten())
         return {NotWritten, written.failure};
     return {};

@@ -4,8 +4,8 @@
 
 #include <QRect>
 #include <cstring>
-#include <memory>
 #include <gif_lib.h>
+#include <memory>
 #include <vector>
 
 namespace {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 // jpeglib.h needs FILE from <cstdio> first; jerror.h, after it, names the messages.
@@ -179,79 +180,163 @@ bool readHeader(jpeg_decompress_struct *info, ErrorManager *errors, QByteArrayVi
     return true;
 }
 
-bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target *target)
+// Rows first to first + count - 1 of the output into rows; false when
+// libjpeg gives none (a suspending source never comes back here).
+bool readRows(jpeg_decompress_struct *info, JSAMPROW *rows, int count)
+{
+    for (int done = 0; done < count;) {
+        const JDIMENSION got = jpeg_read_scanlines(info, rows + done, JDIMENSION(count - done));
+        if (got == 0)
+            return false;
+        done += static_cast<int>(got);
+    }
+    return true;
+}
+
+// Skipped rows are still entropy-decoded, so a damaged scan warns as if
+// they had been read.
+bool skipRows(jpeg_decompress_struct *info, int count)
+{
+    while (count > 0) {
+        const JDIMENSION skipped = jpeg_skip_scanlines(info, JDIMENSION(count));
+        if (skipped == 0)
+            return false;
+        count -= static_cast<int>(skipped);
+    }
+    return true;
+}
+
+// Where a part is cut from the stored picture. libjpeg-turbo decodes the
+// columns asked for from the MCU they start in, and upsamples them and the
+// rows after a skip as in the whole picture.
+struct Cut {
+    QRect stored;  // the part, stored pixels
+    uchar *scratch;  // BandRows rows of the decoded width, when columns are cut
+};
+
+bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target *target, const Cut *cut)
 {
     if (setjmp(errors->jump))
         return false;
     jpeg_start_decompress(info);
-    while (info->output_scanline < info->output_height) {
+    const QRect &part = cut->stored;
+    JDIMENSION left = JDIMENSION(part.left());
+    JDIMENSION width = JDIMENSION(part.width());
+    if (width < info->output_width)
+        jpeg_crop_scanline(info, &left, &width);
+    // Whole rows go straight to the picture; others through the scratch rows.
+    const bool direct = part.width() == int(info->output_width);
+    if (!skipRows(info, part.top()))
+        return false;
+    while (int(info->output_scanline) <= part.bottom()) {
         const int first = static_cast<int>(info->output_scanline);
-        const int count = std::min(BandRows, target->height - first);
+        const int count = std::min(BandRows, part.bottom() + 1 - first);
         JSAMPROW rows[BandRows];
-        for (int j = 0; j < count; ++j)
-            rows[j] = rowFor(*target, first + j, j);
-        for (int done = 0; done < count;) {
-            const JDIMENSION got = jpeg_read_scanlines(info, rows + done, JDIMENSION(count - done));
-            if (got == 0)
-                return false;  // a suspending source never comes back here
-            done += static_cast<int>(got);
+        JSAMPROW placed[BandRows];
+        for (int j = 0; j < count; ++j) {
+            placed[j] = rowFor(*target, first + j - part.top(), j);
+            rows[j] = direct ? placed[j] : cut->scratch + qsizetype(j) * width * target->pixelBytes;
         }
-        place(*target, rows, first, count);
+        if (!readRows(info, rows, count))
+            return false;
+        if (!direct)
+            for (int j = 0; j < count; ++j)
+                std::memcpy(placed[j], rows[j] + qsizetype(part.left() - int(left)) * target->pixelBytes,
+                            size_t(target->width) * target->pixelBytes);
+        place(*target, placed, first - part.top(), count);
     }
+    // A skip to the very end would stop reading the data; the last row is
+    // decoded instead, so that a cut or damage after the part is seen.
+    const int rest = int(info->output_height - info->output_scanline);
+    if (rest > 1 && !skipRows(info, rest - 1))
+        return false;
+    JSAMPROW last = cut->scratch;
+    if (rest > 0 && !readRows(info, &last, 1))
+        return false;
     jpeg_finish_decompress(info);
     return true;
 }
 
+// The stored pixels of an upright part: the inverse of mirror, flip and a
+// quarter turn clockwise after them.
+QRect storedPart(const QRect &upright, QSize stored, bool mirror, bool flip, bool turn)
+{
+    const auto span = [](int first, int last, int size, bool reverse) {
+        return reverse ? std::pair(size - 1 - last, size - 1 - first) : std::pair(first, last);
+    };
+    const int w = stored.width(), h = stored.height();
+    if (!turn) {
+        const auto [x0, x1] = span(upright.left(), upright.right(), w, mirror);
+        const auto [y0, y1] = span(upright.top(), upright.bottom(), h, flip);
+        return QRect(QPoint(x0, y0), QPoint(x1, y1));
+    }
+    // Upright column c is stored row h-1-c (c when flipped), upright row r
+    // stored column r (w-1-r when mirrored).
+    const auto [y0, y1] = span(upright.left(), upright.right(), h, !flip);
+    const auto [x0, x1] = span(upright.top(), upright.bottom(), w, mirror);
+    return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
 JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByteArrayView bytes,
-                               QImageIOHandler::Transformations upright, qint64 byteLimit)
+                               QImageIOHandler::Transformations upright, qint64 byteLimit,
+                               const JpegDecoder::PartFor *partFor)
 {
     using Outcome = JpegDecoder::Outcome;
     if (!readHeader(&info, &errors, bytes))
-        return {{}, Outcome::Corrupt};
+        return {{}, Outcome::Corrupt, {}, {}};
     // A progressive file without its end marker cannot be told from one cut
     // between two scans.
     const bool multipleScans = jpeg_has_multiple_scans(&info);
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
-    const qint64 pictureBytes = qint64(width) * height * 4;
-    if (!headerLimit::fits(width, height) || pictureBytes + coefficientBytes(info) > byteLimit)
-        return {{}, Outcome::TooLarge};
+    if (!headerLimit::fits(width, height))
+        return {{}, Outcome::TooLarge, {}, {}};
+    const bool turn = upright.testFlag(QImageIOHandler::TransformationRotate90);
+    const bool mirror = upright.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = upright.testFlag(QImageIOHandler::TransformationFlip);
+    const QSize uprightSize = turn ? QSize(height, width) : QSize(width, height);
+    QRect part(QPoint(0, 0), uprightSize);
+    if (partFor) {
+        part &= (*partFor)(uprightSize);
+        if (part.isEmpty())
+            part = QRect(0, 0, 1, 1);
+    }
+    const QRect stored = storedPart(part, QSize(width, height), mirror, flip, turn);
+    const qint64 pictureBytes = qint64(stored.width()) * stored.height() * 4;
+    if (pictureBytes + coefficientBytes(info) > byteLimit)
+        return {{}, Outcome::TooLarge, {}, {}};
     // libjpeg's own memory counts within the same limit; what it would need
     // beyond is refused rather than taken.
     info.mem->max_memory_to_use = static_cast<long>(byteLimit - pictureBytes);
 
     const bool grey = info.out_color_space == JCS_GRAYSCALE;
-    const bool turn = upright.testFlag(QImageIOHandler::TransformationRotate90);
-    QImage image = ImageMemory::allocate(turn ? QSize(height, width) : QSize(width, height),
-                                         grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    QImage image = ImageMemory::allocate(part.size(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (image.isNull())
-        return {{}, Outcome::TooLarge};  // the allocation failed
+        return {{}, Outcome::TooLarge, {}, {}};  // the allocation failed
     const int pixelBytes = grey ? 1 : 4;
-    std::vector<uchar> band(turn ? size_t(BandRows) * width * pixelBytes : 0);
-    const Target target{image.bits(),
-                        image.bytesPerLine(),
-                        width,
-                        height,
-                        pixelBytes,
-                        info.out_color_space == JCS_CMYK,
-                        upright.testFlag(QImageIOHandler::TransformationMirror),
-                        upright.testFlag(QImageIOHandler::TransformationFlip),
-                        turn,
-                        band.data()};
+    std::vector<uchar> band(turn ? size_t(BandRows) * stored.width() * pixelBytes : 0);
+    const Target target{image.bits(),   image.bytesPerLine(),
+                        stored.width(), stored.height(),
+                        pixelBytes,     info.out_color_space == JCS_CMYK,
+                        mirror,         flip,
+                        turn,           band.data()};
+    // The decoded width may grow to the left by up to an MCU, where libjpeg
+    // starts its columns.
+    const int scratchWidth = std::min(width, stored.width() + DCTSIZE * info.max_h_samp_factor);
+    std::vector<uchar> scratch(size_t(BandRows) * scratchWidth * pixelBytes);
+    const Cut cut{stored, scratch.data()};
     bool read = false;
     {
         const ImageMemory::Prefault prefault(image);
-        read = readPixels(&info, &errors, &target);
+        read = readPixels(&info, &errors, &target, &cut);
     }
     if (!read || errors.dataLost > 0 || (errors.endMissing > 0 && multipleScans))
-        return {{}, errors.outOfMemory ? Outcome::TooLarge : Outcome::Corrupt};
-    return {std::move(image), Outcome::Decoded};
+        return {{}, errors.outOfMemory ? Outcome::TooLarge : Outcome::Corrupt, {}, {}};
+    return {std::move(image), Outcome::Decoded, part.topLeft(), uprightSize};
 }
 
-}  // namespace
-
-JpegDecoder::Result JpegDecoder::decode(QByteArrayView bytes, QImageIOHandler::Transformations upright,
-                                        qint64 byteLimit)
+JpegDecoder::Result decodeWithErrors(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit,
+                                     const JpegDecoder::PartFor *partFor)
 {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
@@ -259,7 +344,21 @@ JpegDecoder::Result JpegDecoder::decode(QByteArrayView bytes, QImageIOHandler::T
     errors.pub.error_exit = leave;
     errors.pub.emit_message = noteMessage;
     errors.progress.progress_monitor = countScans;
-    Result result = decodeWith(info, errors, bytes, upright, byteLimit);
+    JpegDecoder::Result result = decodeWith(info, errors, bytes, upright, byteLimit, partFor);
     jpeg_destroy_decompress(&info);
     return result;
+}
+
+}  // namespace
+
+JpegDecoder::Result JpegDecoder::decode(QByteArrayView bytes, QImageIOHandler::Transformations upright,
+                                        qint64 byteLimit)
+{
+    return decodeWithErrors(bytes, upright, byteLimit, nullptr);
+}
+
+JpegDecoder::Result JpegDecoder::decodePart(QByteArrayView bytes, QImageIOHandler::Transformations upright,
+                                            qint64 byteLimit, const PartFor &partFor)
+{
+    return decodeWithErrors(bytes, upright, byteLimit, &partFor);
 }

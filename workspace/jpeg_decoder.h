@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QImage>
 #include <QImageIOHandler>
+#include <QRect>
+#include <functional>
 
 // Decodes a JPEG file, already in memory, with libjpeg-turbo straight into the picture the
 // workspace paints: RGB32 for colour (CMYK converted as Adobe writes it,
@@ -19,11 +21,22 @@ public:
     struct Result {
         QImage image;  // null unless Decoded
         Outcome outcome = Outcome::Corrupt;
+        QPoint origin;  // where the image lies in the upright picture
+        QSize size;  // the upright picture's
     };
+    // The part of the upright picture to decode, given its size.
+    using PartFor = std::function<QRect(QSize uprightSize)>;
 
     // upright: the turn and mirror that make the stored picture upright, as
     // QImageReader::transformation() reports it from the EXIF orientation.
     // byteLimit: the largest picture accepted, counted at four bytes a pixel
     // whatever the format; checked before any pixel is decoded.
     static Result decode(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit);
+    // Decodes only the part partFor names (cut to the picture; a pixel of
+    // the corner when that leaves nothing), the same pixels as that part of
+    // decode()'s picture. The scan data after the part is still read to its
+    // end, so exactly the files decode() refuses are refused, except that
+    // the limit counts the part.
+    static Result decodePart(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit,
+                             const PartFor &partFor);
 };

@@ -75,10 +75,14 @@ void store(Packed means, uchar *out) { *out = uchar(means); }
 // the picture's edge, so its levels are those parts of the whole levels.
 class LevelPass {
 public:
+    // source: the picture's pixels from origin on, covered among them.
     // outputs[n - 1] receives level n, or nothing when null; each is as
     // large as that level of covered.
-    LevelPass(const QImage &source, const QRect &covered, int deepest, std::vector<QImage *> outputs)
-        : m_source(source), m_covered(covered), m_outputs(std::move(outputs)), m_levels(size_t(deepest))
+    LevelPass(const QImage &source, QPoint origin, const QRect &covered, int deepest, std::vector<QImage *> outputs)
+        : m_source(source),
+          m_covered(covered.translated(-origin)),
+          m_outputs(std::move(outputs)),
+          m_levels(size_t(deepest))
     {
         for (int n = 1; n <= deepest; ++n) {
             Level &level = m_levels[size_t(n - 1)];
@@ -273,18 +277,18 @@ QSize PictureLevels::size(QSize pictureSize, int level)
             int((qint64(pictureSize.height()) + block - 1) >> level)};
 }
 
-QImage PictureLevels::make(const QImage &picture, int level, const QRect &region)
+QImage PictureLevels::make(int n, const QRect &region) const
 {
-    if (level == 0)
-        return picture.copy(region);
-    const int block = 1 << level;
-    const QRect covered = QRect(region.topLeft() * block, region.size() * block) & picture.rect();
-    QImage out = ImageMemory::allocate(region.size(), levelFormat(picture.format()));
+    if (n == 0)
+        return m_picture.copy(region.translated(-m_origin));
+    const int block = 1 << n;
+    const QRect covered = QRect(region.topLeft() * block, region.size() * block) & QRect(QPoint(0, 0), m_size);
+    QImage out = ImageMemory::allocate(region.size(), levelFormat(m_picture.format()));
     if (out.isNull() || covered.isEmpty())
         return out;
-    std::vector<QImage *> outputs(size_t(level), nullptr);
+    std::vector<QImage *> outputs(size_t(n), nullptr);
     outputs.back() = &out;
-    LevelPass(picture, covered, level, std::move(outputs)).run(nullptr);
+    LevelPass(m_picture, m_origin, covered, n, std::move(outputs)).run(nullptr);
     return out;
 }
 
@@ -301,12 +305,17 @@ PictureLevels PictureLevels::build(const QImage &picture, const std::atomic_bool
         levels.push_back(ImageMemory::allocate(size(picture.size(), n), levelFormat(picture.format())));
         outputs.push_back(levels.back().isNull() ? nullptr : &levels.back());
     }
-    if (LevelPass(picture, picture.rect(), deepest, std::move(outputs)).run(cancel))
+    if (LevelPass(picture, QPoint(0, 0), picture.rect(), deepest, std::move(outputs)).run(cancel))
         built.m_levels = std::move(levels);
     return built;
 }
 
-PictureLevels::PictureLevels(const QImage &picture) : m_picture(picture) {}
+PictureLevels::PictureLevels(const QImage &picture) : m_picture(picture), m_size(picture.size()) {}
+
+PictureLevels::PictureLevels(const QImage &part, QPoint origin, QSize pictureSize)
+    : m_picture(part), m_origin(origin), m_size(pictureSize)
+{
+}
 
 const QImage &PictureLevels::level(int n) const
 {
@@ -318,6 +327,6 @@ const QImage &PictureLevels::level(int n) const
 
 bool PictureLevels::complete() const
 {
-    return int(m_levels.size()) == deepestLevel(m_picture.size()) &&
+    return int(m_levels.size()) == deepestLevel(m_size) &&
            std::none_of(m_levels.begin(), m_levels.end(), [](const QImage &l) { return l.isNull(); });
 }

@@ -16,7 +16,9 @@
 //
 // An object is immutable: the picture and the levels it was built with.
 // Made from a picture alone it keeps no level, and a drawing makes the part
-// it needs on the spot; build() keeps every level a drawing can use.
+// it needs on the spot; build() keeps every level a drawing can use. It may
+// also hold only a part of a picture, decoded for a single drawing that
+// reads no pixel outside it.
 //
 // Units: pixels of the picture and of the level.
 class PictureLevels {
@@ -34,10 +36,6 @@ public:
     // pixels as this rounded up (size()).
     static QSizeF extent(QSize pictureSize, int level);
     static QSize size(QSize pictureSize, int level);
-    // The part region (level pixels, inside the level) of level n of picture.
-    // RGB32 and grey stay as they are; other formats come out premultiplied.
-    // Null when the memory is not there.
-    static QImage make(const QImage &picture, int level, const QRect &region);
     // The picture with every level down to deepestLevel(), all made in one
     // pass over the picture. Gives up, keeping no level, once cancel is set.
     // A level the memory is not there for is not kept.
@@ -47,8 +45,21 @@ public:
     // The picture with no level kept. Implicit: a picture is drawn and cut
     // the same way whether its levels are kept or not.
     PictureLevels(const QImage &picture);  // NOLINT(google-explicit-constructor)
+    // Only these pixels of a picture of pictureSize, their top-left corner
+    // at origin; no level kept.
+    PictureLevels(const QImage &part, QPoint origin, QSize pictureSize);
 
+    // The picture's pixels held (all of them unless made from a part), and
+    // where they lie in the picture.
     const QImage &picture() const { return m_picture; }
+    QPoint origin() const { return m_origin; }
+    // The whole picture's size.
+    QSize size() const { return m_size; }
+    // The part region (level pixels, inside the level) of level n, made
+    // from the pixels held, which must cover it. RGB32 and grey stay as they
+    // are; other formats come out premultiplied. Null when the memory is not
+    // there.
+    QImage make(int n, const QRect &region) const;
     // The whole of level n when kept (level 0 always is), else null.
     const QImage &level(int n) const;
     // Whether every level down to deepestLevel() is kept.
@@ -56,5 +67,7 @@ public:
 
 private:
     QImage m_picture;
+    QPoint m_origin;
+    QSize m_size;
     std::vector<QImage> m_levels;  // level n at n - 1
 };

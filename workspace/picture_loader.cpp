@@ -25,9 +25,8 @@ bool claimsTooMuch(QSize size) { return qint64(size.width()) * size.height() * 4
 
 PictureLoadResult refused(Failure::Kind kind, const QString &name) { return {QImage(), {kind, name, 0}}; }
 
-PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name)
+PictureLoadResult fromJpeg(JpegDecoder::Result decoded, const QByteArray &bytes, const QString &name)
 {
-    JpegDecoder::Result decoded = JpegDecoder::decode(bytes, ExifOrientation::read(bytes), LimitBytes);
     switch (decoded.outcome) {
     case JpegDecoder::Outcome::Decoded:
         decoded.image.setColorSpace(JpegColourProfile::read(bytes));
@@ -36,6 +35,11 @@ PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name)
     case JpegDecoder::Outcome::Corrupt: break;
     }
     return refused(Failure::Kind::Damaged, name);
+}
+
+PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name)
+{
+    return fromJpeg(JpegDecoder::decode(bytes, ExifOrientation::read(bytes), LimitBytes), bytes, name);
 }
 
 PictureLoadResult fromDecoder(DecodedPicture decoded, const QString &name)
@@ -131,4 +135,20 @@ PictureLoadResult PictureLoader::load(const QString &path)
     if (file.failure)
         return {QImage(), file.failure};
     return decode(file.bytes, path);
+}
+
+PicturePartResult PictureLoader::decodePart(const QByteArray &bytes, const QString &name,
+                                            const JpegDecoder::PartFor &partFor)
+{
+    if (PictureFormats::sniff(bytes) != PictureFormat::Jpeg) {
+        const PictureLoadResult whole = decode(bytes, name);
+        return {PictureLevels(whole.image), whole.failure};
+    }
+    const JpegDecoder::Result part = JpegDecoder::decodePart(bytes, ExifOrientation::read(bytes), LimitBytes, partFor);
+    const QPoint origin = part.origin;
+    const QSize size = part.size;
+    // The colour conversion is pixel by pixel: the part's is that part of
+    // the whole picture's.
+    const PictureLoadResult decoded = inSrgb(fromJpeg(part, bytes, name));
+    return {PictureLevels(decoded.image, origin, size), decoded.failure};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "gif/failure.h"
+#include "workspace/jpeg_decoder.h"
+#include "workspace/picture_levels.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -12,6 +14,15 @@ struct PictureLoadResult {
     Failure failure;  // None on success
 
     bool ok() const { return !image.isNull(); }
+};
+
+// What decoding part of a picture gave: the pixels decoded, where they lie
+// and the whole picture's size; or why there are none.
+struct PicturePartResult {
+    PictureLevels picture;
+    Failure failure;
+
+    bool ok() const { return !failure; }
 };
 
 // Reads a picture the way the open command needs it: the file read once
@@ -28,4 +39,10 @@ public:
     // A picture already in memory, such as one read from standard input;
     // name is what a failure names.
     static PictureLoadResult decode(const QByteArray &bytes, const QString &name);
+    // For a single drawing, such as tessaly-export's crop: of a JPEG only the
+    // part partFor names for the upright size is decoded, its other rows
+    // still read through so that the same files are refused; the limit
+    // counts what is decoded. Other formats are decoded whole.
+    static PicturePartResult decodePart(const QByteArray &bytes, const QString &name,
+                                        const JpegDecoder::PartFor &partFor);
 };

@@ -23,13 +23,13 @@ struct Plan {
     bool scaled = false;
 };
 
-// False when nothing of the picture is visible.
-bool plan(const QPainter &painter, QSize pictureSize, const QRectF &pictureTwips, Plan &p)
+// False when nothing of the picture is visible. clip: null for none.
+bool plan(const QRectF *clip, QSize pictureSize, const QRectF &pictureTwips, Plan &p)
 {
     const QRect target = twips::toPixels(pictureTwips);
     if (pictureSize.isEmpty() || target.isEmpty())
         return false;
-    const QRectF visible = painter.hasClipping() ? painter.clipBoundingRect() & QRectF(target) : QRectF(target);
+    const QRectF visible = clip ? *clip & QRectF(target) : QRectF(target);
     if (visible.isEmpty())
         return false;
 
@@ -65,12 +65,24 @@ void draw(QPainter &painter, const Plan &p, const QImage &image, QPoint origin)
 
 void WorkspacePainter::paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips)
 {
+    const QRectF clip = painter.clipBoundingRect();
     Plan p;
-    if (!plan(painter, levels.picture().size(), pictureTwips, p))
+    if (!plan(painter.hasClipping() ? &clip : nullptr, levels.size(), pictureTwips, p))
         return;
     const QImage &kept = levels.level(p.level);
-    if (!kept.isNull())
+    if (p.level == 0)
+        draw(painter, p, kept, levels.origin());
+    else if (!kept.isNull())
         draw(painter, p, kept, QPoint(0, 0));
     else
-        draw(painter, p, PictureLevels::make(levels.picture(), p.level, p.part), p.part.topLeft());
+        draw(painter, p, levels.make(p.level, p.part), p.part.topLeft());
+}
+
+QRect WorkspacePainter::sourceRect(QSize pictureSize, const QRectF &pictureTwips, const QRectF &clip)
+{
+    Plan p;
+    if (!plan(&clip, pictureSize, pictureTwips, p))
+        return {};
+    const int block = 1 << p.level;
+    return QRect(p.part.topLeft() * block, p.part.size() * block) & QRect(QPoint(0, 0), pictureSize);
 }

@@ -25,4 +25,7 @@ public:
     // the drawn one, so at factor 1 every picture pixel lands on one device
     // pixel.
     static void paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips);
+    // The picture pixels a drawing clipped to clip (logical pixels) reads:
+    // all a picture held in part must cover. Empty when it reads none.
+    static QRect sourceRect(QSize pictureSize, const QRectF &pictureTwips, const QRectF &clip);
 };

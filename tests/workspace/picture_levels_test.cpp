@@ -45,7 +45,7 @@ TEST(PictureLevels, EachPixelIsTheRoundedMeanOfItsBlockEdgesIncluded)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             grey.scanLine(y)[x] = values[y][x];
-    const QImage level = PictureLevels::make(grey, 1, QRect(0, 0, 2, 2));
+    const QImage level = PictureLevels(grey).make(1, QRect(0, 0, 2, 2));
     ASSERT_EQ(level.format(), QImage::Format_Grayscale8);
     EXPECT_EQ(level.constScanLine(0)[0], 25);  // 101 / 4 = 25.25
     EXPECT_EQ(level.constScanLine(0)[1], 150);  // 300 / 2
@@ -58,7 +58,7 @@ TEST(PictureLevels, EachPixelIsTheRoundedMeanOfItsBlockEdgesIncluded)
     colour.setPixel(1, 0, qRgba(0, 0, 0, 0));
     colour.setPixel(0, 1, qRgba(1, 100, 20, 128));
     colour.setPixel(1, 1, qRgba(0, 27, 30, 255));
-    EXPECT_EQ(PictureLevels::make(colour, 1, QRect(0, 0, 1, 1)).pixel(0, 0), qRgba(64, 32, 15, 160));
+    EXPECT_EQ(PictureLevels(colour).make(1, QRect(0, 0, 1, 1)).pixel(0, 0), qRgba(64, 32, 15, 160));
 }
 
 QImage busy(QSize size, QImage::Format format)
@@ -140,7 +140,7 @@ TEST(PictureLevels, APartIsThatPartOfTheWholeLevel)
                   QRect(whole.width() - 1, whole.height() - 1, 1, 1)}) {
                 if (part.isEmpty())  // copy() would give the whole
                     continue;
-                const QImage made = PictureLevels::make(levels.picture(), n, part);
+                const QImage made = PictureLevels(levels.picture()).make(n, part);
                 EXPECT_TRUE(made == whole.copy(part)) << "format " << format << ", level " << n;
             }
         }

@@ -1,0 +1,137 @@
+#include "cli/export_job.h"
+
+#include "support/files.h"
+#include "support/photo_generator.h"
+#include "workspace/circle_crop.h"
+#include "workspace/face_writer.h"
+#include "workspace/picture_loader.h"
+#include "workspace/workspace_model.h"
+
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using T = QImageIOHandler::Transformation;
+
+// tessaly-export decodes only the part of a JPEG the circle shows. Its face
+// must be the one the whole picture gives, byte for byte, wherever the part
+// falls: at the picture's edges, turned by EXIF, zoomed far out (levels of
+// many blocks) and in (smoothing margins), for grey and progressive files,
+// and for pictures smaller than the part or one pixel high.
+class PartDecode : public testing::Test {
+protected:
+    QString write(const QString &name, const QImage &picture, T orientation, bool progressive = false)
+    {
+        const QString path = dir.filePath(name);
+        QImageWriter writer(path, "JPEG");
+        writer.setTransformation(orientation);
+        writer.setProgressiveScanWrite(progressive);
+        EXPECT_TRUE(writer.write(picture)) << qPrintable(name);
+        return path;
+    }
+
+    // The face as the window's path makes it: the whole picture decoded.
+    QByteArray wholeFace(const QString &input, const ExportOptions &options)
+    {
+        const PictureLoadResult loaded = PictureLoader::load(input);
+        EXPECT_TRUE(loaded.ok());
+        WorkspaceModel model;
+        ExportJob::place(model, loaded.image.size(), options);
+        CircleCrop crop;
+        const QString out = dir.filePath(QStringLiteral("whole.gif"));
+        EXPECT_TRUE(FaceWriter::write(crop, loaded.image, model.pictureRect(), out).isWritten());
+        return readFile(out);
+    }
+
+    QByteArray partFace(ExportOptions options)
+    {
+        options.output = dir.filePath(QStringLiteral("part.gif"));
+        EXPECT_EQ(ExportJob::run(options).exitCode, ExportJob::Success);
+        return readFile(options.output);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
+{
+    struct Picture {
+        const char *name;
+        QImage image;
+        bool progressive;
+    };
+    const QImage photo = photoLikePicture({1501, 1103}, 7);
+    const Picture pictures[] = {
+        {"photo", photo, false},
+        {"grey", photo.convertToFormat(QImage::Format_Grayscale8), false},
+        {"progressive", photo, true},
+        {"small", photoLikePicture({37, 23}, 8), false},
+        {"pixel", photoLikePicture({1, 1}, 9), false},
+        {"strip", photoLikePicture({65000, 100}, 10), false},
+    };
+    const T orientations[] = {T::TransformationNone, T::TransformationRotate180, T::TransformationRotate90,
+                              T::TransformationRotate270, T::TransformationMirrorAndRotate90};
+    struct Place {
+        int zoom;
+        QPoint move;
+        QPoint nudge;
+    };
+    const Place places[] = {
+        {0, {}, {}},
+        {0, {700, 500}, {}},  // the top-left corner inside the circle
+        {0, {-745, -560}, {3, -2}},  // the bottom-right corner
+        {-3, {-37, 21}, {}},  // 0.25: blocks of 4
+        {-2, {250, -300}, {}},
+        {-8, {}, {}},  // the smallest halvings
+        {12, {13, -9}, {1, 1}},  // 4: smoothed, margins beyond the clip
+        {12, {740, 550}, {}},
+    };
+    for (const Picture &picture : pictures)
+        for (T orientation : orientations) {
+            if (picture.image.width() > 60000 && orientation != T::TransformationNone &&
+                orientation != T::TransformationRotate90)
+                continue;  // the long strip: once along, once across
+            ExportOptions options;
+            options.input = write(QStringLiteral("%1-%2.jpg").arg(QLatin1String(picture.name)).arg(int(orientation)),
+                                  picture.image, orientation, picture.progressive);
+            for (const Place &place : places) {
+                options.zoomSteps = place.zoom;
+                options.move = place.move;
+                options.nudge = place.nudge;
+                const QByteArray whole = wholeFace(options.input, options);
+                ASSERT_FALSE(whole.isEmpty());
+                EXPECT_EQ(partFace(options), whole)
+                    << picture.name << ", orientation " << int(orientation) << ", zoom " << place.zoom << ", move "
+                    << place.move.x() << "," << place.move.y();
+            }
+        }
+}
+
+// The rows before and after the part are still read, so a file cut or
+// damaged anywhere is refused by the export as by the window.
+TEST_F(PartDecode, AFileDamagedOutsideThePartIsRefusedAsAWhole)
+{
+    const QString input = write(QStringLiteral("photo.jpg"), photoLikePicture({1200, 1600}, 3), T::TransformationNone);
+    const QByteArray bytes = readFile(input);
+    QStringList files;
+    for (const qsizetype at : {bytes.size() / 10, bytes.size() * 9 / 10}) {
+        files << dir.filePath(QStringLiteral("cut-%1.jpg").arg(at));
+        writeFile(files.back(), bytes.left(at));
+        QByteArray damaged = bytes;
+        for (qsizetype i = at; i < at + 64; ++i)
+            damaged[i] = char(0xff);
+        files << dir.filePath(QStringLiteral("damaged-%1.jpg").arg(at));
+        writeFile(files.back(), damaged);
+    }
+    for (const QString &file : files) {
+        ASSERT_FALSE(PictureLoader::load(file).ok()) << qPrintable(file);
+        ExportOptions options;
+        options.input = file;
+        options.output = dir.filePath(QStringLiteral("face.gif"));
+        EXPECT_EQ(ExportJob::run(options).exitCode, ExportJob::UnreadableInput) << qPrintable(file);
+    }
+}
+
+}  // namespace
