@@ -5,19 +5,29 @@
 #     minimal frameless Qt window waited for the same way (target: 1.5 x);
 #   - tessaly-export of a 4000 x 3000 JPEG against the ImageMagick command a
 #     user would type instead (target: 0.5 x);
+#   - tessaly-export of the 48 MP photo at zoom 0, which decodes only the
+#     square the circle shows and reads the rest of the scan data, against
+#     djpeg -crop of that square (target: 1.3 x), whose skip to the end
+#     stops reading, and of a square on the last rows, which reads all the
+#     scan data as the export does; its peak memory (target: under 64 MB),
+#     and the same for a progressive copy;
+#   - start of tessaly with the 48 MP photo until the photo shows in the
+#     workspace, against the build BASE_BUILD names if given (target 0.5 x);
 #   - the peak resident memory of opening the 48 MP photo in the window and
-#     zooming it to 0.25 and back to 1 (target: 1.5 x one decoded copy).
+#     zooming it to the smallest factor and back to 1 (target: 1.5 x one
+#     decoded copy), then opening a second one (target: 2.3 x).
 # Not part of test.sh. Usage, from anywhere:
 #   bench/compare.sh [BUILD_DIR]     a Release build with the benchmarks,
 #                                    default build/bench-release (built here)
-# RUNS=N sets the runs of each side (default 15).
+# RUNS=N sets the runs of each side (default 15); BASE_BUILD=DIR a Release
+# build of an earlier version to time the start with the photo against.
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$source_dir/build/bench-release}"
 runs="${RUNS:-15}"
 
 source "$source_dir/cmake/setup.sh"
-tessaly_install_missing xvfb xauth xdotool imagemagick time
+tessaly_install_missing xvfb xauth xdotool imagemagick time libjpeg-turbo-progs
 if [ -z "${1:-}" ]; then
   cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALY_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" >/dev/null
@@ -65,6 +75,28 @@ window_time() {  # window_time TITLE_PATTERN COMMAND...
   echo $((end - start))
 }
 
+# Nanoseconds from the start of the command until the middle of the
+# workspace (under the circle, off its frame) shows neither the desktop nor
+# the workspace's own colour: the photo is painted. The window opens where
+# it is placed, Xvfb having no window manager.
+photo_time() {  # photo_time COMMAND...
+  local start pid end pixel
+  start=$(now)
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  while :; do
+    pixel=$(import -window root -crop 1x1+389+424 -depth 8 txt:- 2>/dev/null | tail -n 1)
+    case "$pixel" in *"(0,0,0)"* | *"(220,237,246)"* | "") ;; *) break ;; esac
+  done
+  end=$(now)
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo $((end - start))
+}
+
+# Peak resident memory of a command, kB.
+peak_of() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+
 process_time() {  # process_time COMMAND...
   local start
   start=$(now)
@@ -92,12 +124,37 @@ for _ in $(seq "$runs"); do
   process_time "$build/cli/tessaly-export" --zoom -3 "$work/photo.jpg" "$work/face-zoomed.gif" >>"$work/export-zoomed"
 done
 
+# The square the export decodes at zoom 0: the crop square of the centred
+# photo, 216 pixels a side.
+crop="216x216+3892+2892"
+bottom="216x216+3892+5784"
+jpegtran -progressive "$work/large.jpg" >"$work/large-progressive.jpg"
+: >"$work/export48" >"$work/djpeg48" >"$work/djpeg48-bottom"
+process_time djpeg -crop "$crop" "$work/large.jpg" >/dev/null
+for _ in $(seq "$runs"); do
+  process_time "$build/cli/tessaly-export" "$work/large.jpg" "$work/face48.gif" >>"$work/export48"
+  process_time djpeg -crop "$crop" "$work/large.jpg" >>"$work/djpeg48"
+  process_time djpeg -crop "$bottom" "$work/large.jpg" >>"$work/djpeg48-bottom"
+done
+export48_kb=$(peak_of "$build/cli/tessaly-export" "$work/large.jpg" "$work/face48.gif")
+progressive_kb=$(peak_of "$build/cli/tessaly-export" "$work/large-progressive.jpg" "$work/face48p.gif")
+djpeg_kb=$(peak_of djpeg -crop "$crop" "$work/large.jpg")
+
+: >"$work/photo" >"$work/photo-base"
+photo_time "$build/app/tessaly" "$work/large.jpg" >/dev/null
+for _ in $(seq "$runs"); do
+  photo_time "$build/app/tessaly" "$work/large.jpg" >>"$work/photo"
+  [ -n "${BASE_BUILD:-}" ] && photo_time "$BASE_BUILD/app/tessaly" "$work/large.jpg" >>"$work/photo-base"
+done
+
 tessaly=$(median <"$work/tessaly")
 window=$(median <"$work/window")
 export_ns=$(median <"$work/export")
 zoomed=$(median <"$work/export-zoomed")
 magick_ns=$(median <"$work/magick")
-peak_kb=$(/usr/bin/time -f %M "$build/bench/tessaly-memory-walk" "$work/large.jpg" 2>&1 >/dev/null | tail -n 1)
+walk=$("$build/bench/tessaly-memory-walk" "$work/large.jpg" "$work/large.jpg")
+peak_kb=$(echo "$walk" | sed -n 's/^peak resident memory: \([0-9]*\) kB$/\1/p')
+second_kb=$(echo "$walk" | sed -n 's/^peak resident memory after the second picture: \([0-9]*\) kB$/\1/p')
 copy_bytes=$((8000 * 6000 * 4))
 
 echo "Medians of $runs runs each."
@@ -106,5 +163,18 @@ echo "start to window:  tessaly $(ms "$tessaly") ms, minimal Qt window $(ms "$wi
 echo "export 4000x3000: tessaly-export $(ms "$export_ns") ms (--zoom -3: $(ms "$zoomed") ms)," \
   "ImageMagick $(ms "$magick_ns") ms, ratio $(ratio "$export_ns" "$magick_ns")" \
   "($(ratio "$zoomed" "$magick_ns") zoomed out) (target 0.5)"
-echo "peak memory:      $((peak_kb / 1024)) MB opening 8000x6000 and zooming to 0.25 and back," \
-  "$(ratio $((peak_kb * 1024)) "$copy_bytes") x one decoded copy (target 1.5)"
+echo "export 8000x6000: tessaly-export $(ms "$(median <"$work/export48")") ms, djpeg -crop $crop" \
+  "$(ms "$(median <"$work/djpeg48")") ms, ratio $(ratio "$(median <"$work/export48")" "$(median <"$work/djpeg48")")" \
+  "(target 1.3); djpeg -crop $bottom $(ms "$(median <"$work/djpeg48-bottom")") ms, ratio" \
+  "$(ratio "$(median <"$work/export48")" "$(median <"$work/djpeg48-bottom")"); peak $((export48_kb / 1024)) MB (target 64), progressive $((progressive_kb / 1024)) MB," \
+  "djpeg $((djpeg_kb / 1024)) MB"
+if [ -n "${BASE_BUILD:-}" ]; then
+  echo "photo shown:      tessaly 8000x6000 $(ms "$(median <"$work/photo")") ms, earlier build" \
+    "$(ms "$(median <"$work/photo-base")") ms, ratio $(ratio "$(median <"$work/photo")" "$(median <"$work/photo-base")")" \
+    "(target 0.5)"
+else
+  echo "photo shown:      tessaly 8000x6000 $(ms "$(median <"$work/photo")") ms (BASE_BUILD unset: no anchor)"
+fi
+echo "peak memory:      $((peak_kb / 1024)) MB opening 8000x6000 and zooming to the smallest factor and back," \
+  "$(ratio $((peak_kb * 1024)) "$copy_bytes") x one decoded copy (target 1.5); a second photo after it" \
+  "$((second_kb / 1024)) MB, $(ratio $((second_kb * 1024)) "$copy_bytes") x (target 2.3)"

@@ -100,7 +100,7 @@ void buildLevels(benchmark::State &state)
 {
     for (auto _ : state) {
         const PictureLevels levels = PictureLevels::build(photo());
-        benchmark::DoNotOptimize(levels.level(1).constBits());
+        benchmark::DoNotOptimize(levels.level(2).constBits());
     }
 }
 

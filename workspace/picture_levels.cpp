@@ -302,7 +302,10 @@ PictureLevels PictureLevels::build(const QImage &picture, const std::atomic_bool
     std::vector<QImage *> outputs;
     levels.reserve(size_t(deepest));
     for (int n = 1; n <= deepest; ++n) {
-        levels.push_back(ImageMemory::allocate(size(picture.size(), n), levelFormat(picture.format())));
+        if (n >= FirstKept)
+            levels.push_back(ImageMemory::allocate(size(picture.size(), n), levelFormat(picture.format())));
+        else
+            levels.emplace_back();
         outputs.push_back(levels.back().isNull() ? nullptr : &levels.back());
     }
     if (LevelPass(picture, QPoint(0, 0), picture.rect(), deepest, std::move(outputs)).run(cancel))
@@ -328,5 +331,6 @@ const QImage &PictureLevels::level(int n) const
 bool PictureLevels::complete() const
 {
     return int(m_levels.size()) == deepestLevel(m_size) &&
-           std::none_of(m_levels.begin(), m_levels.end(), [](const QImage &l) { return l.isNull(); });
+           std::none_of(m_levels.begin() + std::min<qsizetype>(FirstKept - 1, m_levels.size()), m_levels.end(),
+                        [](const QImage &l) { return l.isNull(); });
 }

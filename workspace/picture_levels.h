@@ -25,6 +25,10 @@ class PictureLevels {
 public:
     // Enough for a side of 65535 pixels to come down to one.
     static constexpr int MaxLevel = 16;
+    // The first level build() keeps. Level 1 would take a quarter of the
+    // picture's memory again, while the part of it a drawing shows is made
+    // from at most four times the workspace's pixels, in about a millisecond.
+    static constexpr int FirstKept = 2;
 
     // The level to draw a picture of pictureSize into drawnSize: the deepest
     // one still at least as large as the drawn size, give or take the half
@@ -36,8 +40,8 @@ public:
     // pixels as this rounded up (size()).
     static QSizeF extent(QSize pictureSize, int level);
     static QSize size(QSize pictureSize, int level);
-    // The picture with every level down to deepestLevel(), all made in one
-    // pass over the picture. Gives up, keeping no level, once cancel is set.
+    // The picture with every level from FirstKept down to deepestLevel(), all
+    // made in one pass over the picture. Gives up, keeping no level, once cancel is set.
     // A level the memory is not there for is not kept.
     static PictureLevels build(const QImage &picture, const std::atomic_bool *cancel = nullptr);
 
@@ -62,7 +66,7 @@ public:
     QImage make(int n, const QRect &region) const;
     // The whole of level n when kept (level 0 always is), else null.
     const QImage &level(int n) const;
-    // Whether every level down to deepestLevel() is kept.
+    // Whether every level build() keeps is kept.
     bool complete() const;
 
 private:

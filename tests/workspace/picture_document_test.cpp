@@ -13,19 +13,19 @@ TEST(PictureDocument, OpenReplacesThePictureItsLevelsAndItsPlace)
     const QImage first = flatPicture({64, 32}, qRgb(255, 0, 0));
     document.open(first);
     document.keepLevels(PictureLevels::build(first));
-    ASSERT_EQ(document.levels().level(1).size(), QSize(32, 16));
+    ASSERT_EQ(document.levels().level(2).size(), QSize(16, 8));
     document.model().zoomIn();
     document.model().keyPress(Qt::Key_Left);
 
     const QImage second = flatPicture({20, 10}, qRgb(0, 0, 255));
     document.open(second);
     EXPECT_EQ(document.picture().pixel(0, 0), qRgb(0, 0, 255));
-    EXPECT_TRUE(document.levels().level(1).isNull());
+    EXPECT_TRUE(document.levels().level(2).isNull());
     document.keepLevels(PictureLevels::build(first));  // late: not this picture's
-    EXPECT_TRUE(document.levels().level(1).isNull());
+    EXPECT_TRUE(document.levels().level(2).isNull());
     document.keepLevels(PictureLevels::build(second));
-    EXPECT_EQ(document.levels().level(1).size(), QSize(10, 5));
-    EXPECT_EQ(document.levels().level(1).pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(document.levels().level(2).size(), QSize(5, 3));
+    EXPECT_EQ(document.levels().level(2).pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(document.model().picScale(), 1.0f);
     EXPECT_EQ(document.model().pictureRect(), QRectF(3472.5, 3135, 300, 150));
 }

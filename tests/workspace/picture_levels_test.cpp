@@ -104,8 +104,11 @@ TEST(PictureLevels, EveryBuiltLevelIsTheRoundedMeanOfItsBlockOfThePicture)
         const PictureLevels levels = PictureLevels::build(picture);
         ASSERT_TRUE(levels.complete());
         for (int n = 1; n <= PictureLevels::deepestLevel(picture.size()); ++n) {
-            const QImage &level = levels.level(n);
-            ASSERT_EQ(level.size(), PictureLevels::size(picture.size(), n));
+            const QSize size = PictureLevels::size(picture.size(), n);
+            ASSERT_EQ(levels.level(n).isNull(), n < PictureLevels::FirstKept);
+            const QImage level =
+                n < PictureLevels::FirstKept ? levels.make(n, QRect(QPoint(0, 0), size)) : levels.level(n);
+            ASSERT_EQ(level.size(), size);
             for (int y = 0; y < level.height(); ++y)
                 for (int x = 0; x < level.width(); ++x)
                     ASSERT_EQ(reinterpret_cast<const QRgb *>(level.constScanLine(y))[x], blockMean(picture, n, x, y))
@@ -119,7 +122,7 @@ TEST(PictureLevels, ACancelledBuildKeepsNoLevel)
     const std::atomic_bool cancel(true);
     const PictureLevels levels = PictureLevels::build(busy(QSize(40, 40), QImage::Format_RGB32), &cancel);
     EXPECT_FALSE(levels.complete());
-    EXPECT_TRUE(levels.level(1).isNull());
+    EXPECT_TRUE(levels.level(2).isNull());
     EXPECT_FALSE(levels.level(0).isNull());
 }
 
@@ -133,7 +136,9 @@ TEST(PictureLevels, APartIsThatPartOfTheWholeLevel)
         const PictureLevels levels = PictureLevels::build(busy(QSize(61, 45), format));
         ASSERT_EQ(PictureLevels::deepestLevel(QSize(61, 45)), 6);
         for (int n = 1; n <= 6; ++n) {
-            const QImage &whole = levels.level(n);
+            const QSize size = PictureLevels::size(QSize(61, 45), n);
+            const QImage whole =
+                n < PictureLevels::FirstKept ? levels.make(n, QRect(QPoint(0, 0), size)) : levels.level(n);
             ASSERT_EQ(whole.size(), QSize((61 + (1 << n) - 1) >> n, (45 + (1 << n) - 1) >> n));
             for (const QRect part :
                  {QRect(0, 0, 1, 1), QRect(0, 0, 3, 2) & whole.rect(), QRect(1, 1, 5, 4) & whole.rect(),
