@@ -3,6 +3,7 @@
 #include "workspace/header_limit.h"
 #include "workspace/image_memory.h"
 
+#include <QColorSpace>
 #include <QtEndian>
 #include <bit>
 #include <climits>
@@ -373,6 +374,21 @@ private:
     int m_y = 0;
 };
 
+// A V5 header may carry an ICC profile of its own, placed from the header's
+// start; the loader converts such a picture to sRGB.
+QColorSpace embeddedProfile(const Reader &r)
+{
+    constexpr quint32 Embedded = 0x4D424544;  // "MBED"
+    const quint32 headerSize = r.u32(FileHeaderSize);
+    if (headerSize < V5HeaderSize || r.u32(FileHeaderSize + 56) != Embedded)
+        return {};
+    const qsizetype at = FileHeaderSize + qsizetype(r.u32(FileHeaderSize + 112));
+    const qsizetype size = r.u32(FileHeaderSize + 116);
+    if (!r.has(at, size))
+        return {};
+    return QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(r.at(at)), size));
+}
+
 }  // namespace
 
 DecodedPicture BmpDecoder::decode(const QByteArray &file, qint64 byteLimit)
@@ -402,5 +418,6 @@ DecodedPicture BmpDecoder::decode(const QByteArray &file, qint64 byteLimit)
     }
     if (outcome != Outcome::Decoded)
         return {{}, outcome};
+    image.setColorSpace(embeddedProfile(reader));
     return {std::move(image), Outcome::Decoded};
 }

@@ -7,7 +7,8 @@
 // Decodes a BMP file held in memory into RGB32, or ARGB32 where it has an
 // alpha channel or, compressed, may leave pixels unset: every picture starts
 // transparent black. Channel masks of any width are rescaled to 0-255
-// (v * 255 / max, rounded), so a 5-bit white is 255, not 248.
+// (v * 255 / max, rounded), so a 5-bit white is 255, not 248. A profile
+// embedded in a V5 header becomes the picture's colour space.
 //
 // Damaged: a pixel array shorter than the header says, a palette index past
 // the palette, an RLE run past its row or RLE data without its end. Valid

@@ -1,6 +1,7 @@
 #include "support/pictures.h"
 #include "workspace/bmp_decoder.h"
 
+#include <QColorSpace>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ struct Bmp {
     std::vector<QRgb> palette = {};
     QByteArray pixels = {};
     int planes = 1;
+    QByteArray profile = {};  // an ICC profile after the pixels (V5 only)
 
     QByteArray file() const
     {
@@ -56,8 +58,14 @@ struct Bmp {
         for (QRgb c : palette)
             extra += bytes({qBlue(c), qGreen(c), qRed(c), 0});
         QByteArray file = header + extra;
-        qToLittleEndian<quint32>(quint32(file.size()), reinterpret_cast<uchar *>(file.data()) + 10);
-        return file + pixels;
+        auto *q = reinterpret_cast<uchar *>(file.data());
+        qToLittleEndian<quint32>(quint32(file.size()), q + 10);
+        if (!profile.isEmpty()) {
+            qToLittleEndian<quint32>(0x4D424544, q + 14 + 56);  // embedded
+            qToLittleEndian<quint32>(quint32(file.size() + pixels.size() - 14), q + 14 + 112);
+            qToLittleEndian<quint32>(quint32(profile.size()), q + 14 + 116);
+        }
+        return file + pixels + profile;
     }
 };
 
@@ -224,6 +232,23 @@ TEST(BmpDecoder, RefusesDamagedFilesAndNamesKindsItDoesNotRead)
         EXPECT_EQ(decoded.outcome, c.want);
         EXPECT_EQ(decoded.image.isNull(), c.want != Outcome::Decoded);
     }
+}
+
+TEST(BmpDecoder, AnEmbeddedProfileIsThePicturesColourSpace)
+{
+    const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const QByteArray pixels(12 + 9, '\x40');
+    const DecodedPicture tagged = BmpDecoder::decode(Bmp{.v5 = true, .pixels = pixels, .profile = p3}.file(), Limit);
+    ASSERT_EQ(tagged.outcome, Outcome::Decoded);
+    EXPECT_EQ(tagged.image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    const DecodedPicture plain = BmpDecoder::decode(Bmp{.v5 = true, .pixels = pixels}.file(), Limit);
+    EXPECT_FALSE(plain.image.colorSpace().isValid());
+    // A profile said to run past the file is not read; the pixels still are.
+    QByteArray cut = Bmp{.v5 = true, .pixels = pixels, .profile = p3}.file();
+    cut.chop(1);
+    const DecodedPicture cutShort = BmpDecoder::decode(cut, Limit);
+    ASSERT_EQ(cutShort.outcome, Outcome::Decoded);
+    EXPECT_FALSE(cutShort.image.colorSpace().isValid());
 }
 
 }  // namespace
