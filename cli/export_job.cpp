@@ -78,6 +78,11 @@ const OptionRow OptionRows[] = {
      [](const QString &value, ExportOptions &options) { return storeMove(value, options.move); }},
     {"nudge", "KX,KY", "像按方向键一样移动 KX、KY 次（每次 50 缇）；正数向右、向下",
      [](const QString &value, ExportOptions &options) { return storePair(value, options.nudge); }},
+    {"dither", "", "像窗口里打开“色彩抖动”一样，以误差扩散选取颜色，使画面更接近原图",
+     [](const QString &, ExportOptions &options) -> Refusal {
+         options.dither = true;
+         return std::nullopt;
+     }},
 };
 
 std::unique_ptr<CommandLine> commandLine()
@@ -126,10 +131,11 @@ PicturePartResult loadInput(const ExportOptions &options)
 
 // The same bytes as a file gets, as they are made; a failed write is the
 // save's failure.
-GifResult writeStandardOutput(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips)
+GifResult writeStandardOutput(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
+                              FaceWriter::Colours colours)
 {
     DescriptorDevice out(STDOUT_FILENO, QStringLiteral("标准输出"));
-    return FaceWriter::write(crop, picture, pictureTwips, out);
+    return FaceWriter::write(crop, picture, pictureTwips, out, colours);
 }
 
 }  // namespace
@@ -202,9 +208,11 @@ ExportJob::Outcome ExportJob::run(const ExportOptions &options)
     WorkspaceModel model;
     place(model, loaded.picture.size(), options);
     CircleCrop crop;
-    const GifResult written = isStandardStream(options.output)
-                                  ? writeStandardOutput(crop, loaded.picture, model.pictureRect())
-                                  : FaceWriter::write(crop, loaded.picture, model.pictureRect(), options.output);
+    const auto colours = options.dither ? FaceWriter::Colours::Dithered : FaceWriter::Colours::Nearest;
+    const GifResult written =
+        isStandardStream(options.output)
+            ? writeStandardOutput(crop, loaded.picture, model.pictureRect(), colours)
+            : FaceWriter::write(crop, loaded.picture, model.pictureRect(), options.output, {}, colours);
     if (!written.isWritten())
         return {NotWritten, written.failure};
     return {};

@@ -15,6 +15,7 @@ struct ExportOptions {
     int zoomSteps = 0;  // quarter steps; below 0 zooms out
     QPoint move;  // one drag by this many logical pixels
     QPoint nudge;  // arrow-key presses; positive is right and down
+    bool dither = false;  // the colours as the window's dithering tool gives them
     QString input;
     QString output;
 };

@@ -4,8 +4,8 @@
 #include "app/workspace_view.h"
 #include "cli/export_job.h"
 #include "support/files.h"
-#include "support/photo_generator.h"
 #include "support/open_ends.h"
+#include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_access.h"
 
@@ -46,29 +46,42 @@ protected:
     MainWindow window{dialogs};
 };
 
+// Without dithering and with it (the tool on, --dither), each open starting
+// the steps afresh.
 TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
 {
-    dialogs.choose(input).choose(dir.filePath("window.gif"));
-    openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
-    click(WorkspaceCommands::ZoomInTool);
-    click(WorkspaceCommands::ZoomInTool);
-    drag({240, 210}, {200, 230});
-    key(Qt::Key_Left);
-    key(Qt::Key_Up);
-    key(Qt::Key_Up);
-    click(WorkspaceCommands::SaveTool);
+    QByteArray faces[2];
+    for (const bool dither : {false, true}) {
+        SCOPED_TRACE(dither);
+        if (dither)
+            click(WorkspaceCommands::DitherTool);
+        const QString saved = dir.filePath(dither ? "window-dithered.gif" : "window.gif");
+        dialogs.choose(input).choose(saved);
+        openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
+        click(WorkspaceCommands::ZoomInTool);
+        click(WorkspaceCommands::ZoomInTool);
+        drag({240, 210}, {200, 230});
+        key(Qt::Key_Left);
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        click(WorkspaceCommands::SaveTool);
 
-    ASSERT_EQ(dialogs.notices().size(), 1u);
-    EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("已完成"));
-    EXPECT_EQ(TestAccess::model(window).picScale(), 1.5f);
+        ASSERT_EQ(dialogs.notices().size(), dither ? 2u : 1u);
+        EXPECT_EQ(dialogs.notices().back().title, QStringLiteral("已完成"));
+        EXPECT_EQ(TestAccess::model(window).picScale(), 1.5f);
 
-    const QString exported = dir.filePath("export.gif");
-    QTextStream out(stdout), err(stderr);
-    ASSERT_EQ(ExportJob::execute({"--zoom", "2", "--move", "-40,20", "--nudge", "-1,-2", input, exported}, out, err),
-              0);
-    const QByteArray written = readFile(dir.filePath("window.gif"));
-    ASSERT_FALSE(written.isEmpty());
-    EXPECT_EQ(written, readFile(exported));
+        const QString exported = dir.filePath("export.gif");
+        QTextStream out(stdout), err(stderr);
+        QStringList arguments{"--zoom", "2", "--move", "-40,20", "--nudge", "-1,-2", input, exported};
+        if (dither)
+            arguments.prepend("--dither");
+        ASSERT_EQ(ExportJob::execute(arguments, out, err), 0);
+        faces[dither] = readFile(saved);
+        ASSERT_FALSE(faces[dither].isEmpty());
+        EXPECT_EQ(faces[dither], readFile(exported));
+    }
+    EXPECT_NE(faces[0], faces[1]);
+    click(WorkspaceCommands::DitherTool);  // off again for the tests that follow
 }
 
 TEST_F(MainJobTest, ArrowKeysMoveThePictureWhereverTheFocusIsAndOnlyOnce)

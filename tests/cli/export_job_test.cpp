@@ -45,6 +45,8 @@ TEST(ExportJob, ParsesGoodArguments)
         {{"--", "-in.jpg", "--zoom"}, 0, {}, {}, "-in.jpg", "--zoom"},
         {{"-", "-"}, 0, {}, {}, "-", "-"},
         {{"图片 1.JPG", "钟面 .gif"}, 0, {}, {}, "图片 1.JPG", "钟面 .gif"},
+        {{"--dither", "a.bmp", "b.gif"}, 0, {}, {}, "a.bmp", "b.gif"},
+        {{"a.bmp", "b.gif", "--dither", "--zoom", "1"}, 1, {}, {}, "a.bmp", "b.gif"},
     };
     for (const ParseCase &c : cases) {
         const ExportJob::Arguments parsed = ExportJob::parse(c.arguments);
@@ -53,6 +55,7 @@ TEST(ExportJob, ParsesGoodArguments)
         EXPECT_EQ(parsed.options.zoomSteps, c.zoomSteps) << qPrintable(context);
         EXPECT_EQ(parsed.options.move, c.move) << qPrintable(context);
         EXPECT_EQ(parsed.options.nudge, c.nudge) << qPrintable(context);
+        EXPECT_EQ(parsed.options.dither, c.arguments.contains("--dither")) << qPrintable(context);
         EXPECT_EQ(parsed.options.input, c.input) << qPrintable(context);
         EXPECT_EQ(parsed.options.output, c.output) << qPrintable(context);
     }
@@ -85,6 +88,7 @@ TEST(ExportJob, RefusesBadArguments)
         {"--zoom", "1", "--zoom", "2", "in.jpg", "out.gif"},
         {"--scale", "2", "in.jpg", "out.gif"},
         {"-z", "in.jpg", "out.gif"},
+        {"--dither=yes", "in.jpg", "out.gif"},  // a switch takes no value
     };
     for (const QStringList &arguments : cases) {
         const ExportJob::Arguments parsed = ExportJob::parse(arguments);
@@ -117,6 +121,7 @@ TEST(ExportJob, VersionHelpAndUsageErrors)
     const CommandRun help = execute({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--nudge KX,KY"));
+    EXPECT_TRUE(help.out.contains("--dither "));
 
     const CommandRun usage = execute({"--zoom", "x", "in.jpg", "out.gif"});
     EXPECT_EQ(usage.exitCode, ExportJob::UsageError);
