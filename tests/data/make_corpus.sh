@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Rebuilds the picture corpus in tests/data/corpus/: pictures that open and
 # pictures that must be refused. The files are committed, so the tests never
-# need the tools used here (ImageMagick, coreutils). Run it from anywhere:
+# need the tools used here (ImageMagick, libheif's heif-enc, coreutils). Run
+# it from anywhere:
 #   tests/data/make_corpus.sh
 set -euo pipefail
 out="$(cd "$(dirname "$0")" && pwd)/corpus"
 mkdir -p "$out"
 cd "$out"
-rm -f -- *.bmp *.gif *.jpg *.png
+rm -f -- *.bmp *.gif *.jpg *.png *.heic *.avif
 
 # Debian's own binary, whatever else is called convert on the PATH.
 im=$(command -v convert-im6.q16 || command -v convert)
@@ -53,6 +54,11 @@ scene 48 32 -colorspace Gray -strip -quality 90 JPEG:gray.jpg
 scene 48 32 -colorspace CMYK -strip -quality 90 JPEG:cmyk.jpg
 scene 48 32 -interlace JPEG -strip -quality 90 JPEG:progressive.jpg
 scene 48 32 -strip PNG:png_named.jpg
+# A phone's formats, small and lossy as phones write them.
+scene 48 32 -strip PNG24:scene.png
+heif-enc -q 60 -o quadrants.heic scene.png >/dev/null
+heif-enc -q 60 -A -o quadrants.avif scene.png >/dev/null
+rm scene.png
 # Two frames, red then blue: the first one opens.
 magick -delay 50 -size 30x20 xc:'rgb(255,0,0)' xc:'rgb(0,0,255)' -loop 0 GIF:animated.gif
 

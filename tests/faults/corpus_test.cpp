@@ -52,6 +52,8 @@ const CorpusCase Cases[] = {
     {"cmyk.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"progressive.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"png_named.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
+    {"quadrants.heic", Expect::Opens, {48, 32}, Colours::Quadrants},
+    {"quadrants.avif", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"animated.gif", Expect::Opens, {30, 20}, Colours::FirstFrameRed},
     {"exif_rotated.jpg", Expect::Opens, {24, 40}, Colours::TurnedQuarter},
     // Cut in half: the pixel data is incomplete.
