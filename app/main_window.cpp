@@ -28,6 +28,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -117,7 +118,7 @@ void MainWindow::connectWorkspace()
     connect(&m_commands, &WorkspaceCommands::aboutRequested, this, [this] { AboutBox::showModal(this); });
     m_workspace->setDocument(&m_document);
     connect(m_workspace, &WorkspaceView::pressed, this, [this](Qt::MouseButton button, QPointF at) {
-        m_document.model().workspacePress(button, at);
+        m_document.workspacePress(button, at);
         showPointer(at);
     });
     connect(m_workspace, &WorkspaceView::moved, this, [this](Qt::MouseButtons, QPointF at) {
@@ -126,7 +127,7 @@ void MainWindow::connectWorkspace()
         showPointer(at);
     });
     connect(m_workspace, &WorkspaceView::released, this, [this](Qt::MouseButton button, QPointF at) {
-        m_document.model().workspaceRelease(button, QGuiApplication::mouseButtons());
+        m_document.workspaceRelease(button, QGuiApplication::mouseButtons());
         showPointer(at);
     });
 }
@@ -137,26 +138,31 @@ void MainWindow::connectSave()
     connect(&m_save, &SaveCommand::closeDue, this, &QWidget::close);
 }
 
-// The desktop's keys for the tools: each clicks its tool, guard included.
+// The desktop's keys for the tools, each clicking its tool, guard included,
+// and the workspace's own keys. A shortcut ends a drag in progress: a dialog
+// it opens takes the mouse, and the release would never reach the picture.
 void MainWindow::connectShortcuts()
 {
-    using C = WorkspaceCommands;
-    const std::pair<QKeySequence, int> keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_O), C::OpenTool},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), C::SaveTool},
-        {QKeySequence(Qt::CTRL | Qt::Key_Equal), C::ZoomInTool},
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), C::ZoomInTool},
-        {QKeySequence(Qt::CTRL | Qt::Key_Minus), C::ZoomOutTool},
-        {QKeySequence(Qt::CTRL | Qt::Key_D), C::DitherTool},
-        {QKeySequence(Qt::Key_F1), C::HelpTool},
-    };
-    // A shortcut ends a drag in progress: a dialog it opens takes the mouse,
-    // and the release would never reach the picture.
-    for (const auto &[sequence, tool] : keys)
-        connect(new QShortcut(sequence, this), &QShortcut::activated, &m_commands, [this, tool = tool] {
-            m_document.model().workspaceRelease(Qt::LeftButton, Qt::NoButton);
-            m_commands.toolClicked(tool);
+    const auto addShortcut = [this](const QKeySequence &keys, const std::function<void()> &command) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, command] {
+            m_document.workspaceRelease(Qt::LeftButton, Qt::NoButton);
+            command();
         });
+    };
+    for (const auto &[tool, keys] : ToolStrip::shortcuts())
+        addShortcut(keys, [this, tool = tool] { m_commands.toolClicked(tool); });
+    WorkspaceCommands *commands = &m_commands;
+    const std::pair<QKeyCombination, std::function<void()>> workspaceKeys[] = {
+        {Qt::CTRL | Qt::Key_0, [commands] { commands->fitInCircle(); }},
+        {Qt::CTRL | Qt::Key_1, [commands] { commands->backToOpenPlace(); }},
+        {Qt::CTRL | Qt::Key_Z, [commands] { commands->undo(); }},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, [commands] { commands->redo(); }},
+        {Qt::CTRL | Qt::Key_R, [commands] { commands->turn(true); }},
+        {Qt::CTRL | Qt::Key_L, [commands] { commands->turn(false); }},
+        {Qt::CTRL | Qt::Key_Q, [this] { close(); }},
+    };
+    for (const auto &[keys, command] : workspaceKeys)
+        addShortcut(keys, command);
 }
 
 bool MainWindow::openPicture(const QString &path) { return m_commands.openFile(QFileInfo(path).absoluteFilePath()); }
@@ -165,7 +171,7 @@ bool MainWindow::openPicture(const QString &path) { return m_commands.openFile(Q
 std::optional<QString> MainWindow::acceptDrop(QDropEvent *event) const
 {
     std::optional<QString> path;
-    if (!m_save.running() && !m_commands.opening() && (event->possibleActions() & Qt::CopyAction))
+    if (!m_commands.busy() && (event->possibleActions() & Qt::CopyAction))
         path = DroppedPicture::path(*event->mimeData());
     if (!path) {
         event->ignore();
@@ -193,7 +199,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 // the turns are not counted either, as the tools are ignored then.
 void MainWindow::zoomByWheel(int angleDelta)
 {
-    if (!m_document.model().picLoaded() || m_save.running() || m_commands.opening())
+    if (!m_document.model().picLoaded() || m_commands.busy())
         return;
     const int notches = m_wheel.add(angleDelta);
     const int tool = notches > 0 ? WorkspaceCommands::ZoomInTool : WorkspaceCommands::ZoomOutTool;
@@ -236,13 +242,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         zoomByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
     }
-    if (m_commands.opening() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+    if ((m_commands.opening() || m_commands.turning()) &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
             m_commands.cancelOpen();
         return true;
     }
-    if (event->type() == QEvent::KeyPress && m_document.model().keyPress(static_cast<QKeyEvent *>(event)->key()))
-        m_workspace->update();
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_document.change([key](WorkspaceModel &model) { return model.keyPress(key->key(), key->modifiers()); }))
+            m_workspace->update();
+    }
     return QWidget::eventFilter(watched, event);  // the key goes on as usual
 }
 

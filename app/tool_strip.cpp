@@ -5,6 +5,7 @@
 #include "ui/colours.h"
 #include "workspace/twips.h"
 
+#include <QKeySequence>
 #include <QMouseEvent>
 
 namespace {
@@ -26,7 +27,38 @@ constexpr ToolEntry Tools[] = {
     {tool::HelpTool, 3960, "帮助", Artwork::Picture::ToolHelp},
 };
 
+// The keys that click the tools; the first of a tool's is named in its tool
+// tip.
+const std::pair<int, QKeyCombination> ToolKeys[] = {
+    {tool::OpenTool, Qt::CTRL | Qt::Key_O},
+    {tool::SaveTool, Qt::CTRL | Qt::Key_S},
+    {tool::ZoomInTool, Qt::CTRL | Qt::Key_Plus},
+    {tool::ZoomInTool, Qt::CTRL | Qt::Key_Equal},
+    {tool::ZoomOutTool, Qt::CTRL | Qt::Key_Minus},
+    {tool::DitherTool, Qt::CTRL | Qt::Key_D},
+    {tool::HelpTool, Qt::Key_F1},
+};
+
+// "打开 (Ctrl+O)"; the name alone for a tool without a key.
+QString toolTipOf(const ToolEntry &entry)
+{
+    const QString name = QString::fromUtf8(entry.toolTip);
+    for (const auto &[index, keys] : ToolKeys)
+        if (index == entry.index)
+            return name + QStringLiteral(" (") + QKeySequence(keys).toString(QKeySequence::NativeText) +
+                   QLatin1Char(')');
+    return name;
+}
+
 }  // namespace
+
+std::vector<std::pair<int, QKeySequence>> ToolStrip::shortcuts()
+{
+    std::vector<std::pair<int, QKeySequence>> keys;
+    for (const auto &[index, combination] : ToolKeys)
+        keys.emplace_back(index, QKeySequence(combination));
+    return keys;
+}
 
 ToolStrip::ToolStrip(QWidget *parent) : QWidget(parent)
 {
@@ -38,9 +70,11 @@ ToolStrip::ToolStrip(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
 
     // The move tool's border shows the move mode instead of a press look.
+    // Screen readers get the bare name.
     for (const ToolEntry &entry : Tools) {
         auto *tool =
             new ToolButton(entry.index, entry.picture, QString::fromUtf8(entry.toolTip), entry.index != MoveTool, this);
+        tool->setToolTip(toolTipOf(entry));
         tool->move(twips::toPixels(entry.leftTwips), 0);
         connect(tool, &PictureButton::clicked, this, [this, index = entry.index] { emit toolClicked(index); });
     }

@@ -7,6 +7,7 @@
 #include "app/user_dialogs.h"
 #include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
+#include "workspace/picture_turn.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -22,19 +23,18 @@ WorkspaceCommands::WorkspaceCommands(PictureDocument &document, const SaveComman
 {
     m_busyDelay.setSingleShot(true);
     m_busyDelay.setInterval(BusyPointerDelayMs);
-    connect(&m_busyDelay, &QTimer::timeout, this, [this] {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_busyShown = true;
-    });
+    connect(&m_busyDelay, &QTimer::timeout, this, &WorkspaceCommands::showBusy);
     if (DitherSetting::load())
         m_document.setFaceColours(FaceWriter::Colours::Dithered);
 }
 
 WorkspaceCommands::~WorkspaceCommands() { endBusy(); }
 
+bool WorkspaceCommands::busy() const { return m_save.running() || opening() || turning(); }
+
 void WorkspaceCommands::toolClicked(int index)
 {
-    if (m_save.running() || opening())
+    if (busy())
         return;
     // Tools 1 to 4 need a picture: say so, run the open command in its
     // place, and leave the clicked command undone whatever the open did.
@@ -47,8 +47,8 @@ void WorkspaceCommands::toolClicked(int index)
     switch (index) {
     case OpenTool: open(); break;
     case SaveTool: emit saveRequested(); break;
-    case ZoomInTool: emitIf(m_document.model().zoomIn()); break;
-    case ZoomOutTool: emitIf(m_document.model().zoomOut()); break;
+    case ZoomInTool: emitIf(m_document.change([](WorkspaceModel &model) { return model.zoomIn(); })); break;
+    case ZoomOutTool: emitIf(m_document.change([](WorkspaceModel &model) { return model.zoomOut(); })); break;
     case MoveTool: emitIf(m_document.model().selectMoveTool()); break;
     case DitherTool: toggleDithering(); break;
     case HelpTool: emit aboutRequested(); break;
@@ -73,7 +73,7 @@ void WorkspaceCommands::open()
 
 bool WorkspaceCommands::openFile(const QString &path)
 {
-    if (m_save.running() || opening())
+    if (busy())
         return false;
     // The old levels go before the new picture is decoded; the old picture
     // stays until the new one is accepted.
@@ -119,6 +119,80 @@ void WorkspaceCommands::buildLevels()
     m_levelsBuilder.start(
         [picture](const std::atomic_bool &cancelled) { return PictureLevels::build(picture, &cancelled); },
         [this](const PictureLevels &levels) { m_document.keepLevels(levels); });
+}
+
+// The keys' commands act once a picture is shown, and not while anything
+// else runs.
+bool WorkspaceCommands::acts() const { return m_document.model().picLoaded() && !busy(); }
+
+void WorkspaceCommands::fitInCircle()
+{
+    if (acts())
+        emitIf(m_document.change([](WorkspaceModel &model) { return model.fitInCircle(); }));
+}
+
+void WorkspaceCommands::backToOpenPlace()
+{
+    if (!acts() || m_document.standing() == m_document.openStanding())
+        return;
+    m_document.history().record(m_document.standing());
+    standAs(m_document.openStanding());
+}
+
+void WorkspaceCommands::undo()
+{
+    if (!acts())
+        return;
+    if (const auto before = m_document.history().undo(m_document.standing()))
+        standAs(*before);
+}
+
+void WorkspaceCommands::redo()
+{
+    if (!acts())
+        return;
+    if (const auto after = m_document.history().redo(m_document.standing()))
+        standAs(*after);
+}
+
+void WorkspaceCommands::turn(bool clockwise)
+{
+    if (!acts())
+        return;
+    m_document.history().record(m_document.standing());
+    standAs(m_document.turnedStanding(clockwise));
+}
+
+// The levels of the old pixels go first, as before an open: their memory
+// is free before the turned copy is made.
+void WorkspaceCommands::standAs(const PlaceHistory::Entry &standing)
+{
+    const int quarterTurns = standing.turns - m_document.standing().turns;
+    if (quarterTurns == 0) {
+        m_document.standAs(standing, {});
+        emit changed();
+        return;
+    }
+    m_levelsBuilder.cancel();
+    m_document.dropLevels();
+    showBusy();
+    const QImage picture = m_document.picture();
+    m_turner.start(
+        [picture, quarterTurns](const std::atomic_bool &) { return PictureTurn::turned(picture, quarterTurns); },
+        [this, standing](const QImage &turned) {
+            endBusy();
+            if (!turned.isNull())
+                m_document.standAs(standing, turned);
+            buildLevels();
+            emit changed();
+        });
+}
+
+void WorkspaceCommands::showBusy()
+{
+    if (!m_busyShown)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busyShown = true;
 }
 
 void WorkspaceCommands::endBusy()

@@ -2,6 +2,7 @@
 
 #include "app/tool_index.h"
 #include "workspace/off_thread_job.h"
+#include "workspace/place_history.h"
 
 #include <QObject>
 #include <QTimer>
@@ -27,6 +28,11 @@ class UserDialogs;
 // while it is read the tools do nothing, after half a second the busy
 // pointer shows, and the open can be cancelled. Once a picture is shown its
 // levels are built on a thread too and kept when they are done.
+//
+// The keys' commands fit the picture in the circle, put it back where the
+// open put it, undo and redo, and turn it; its pixels are turned on a thread
+// under the busy pointer, and meanwhile the tools and keys wait as for an
+// open.
 class WorkspaceCommands : public QObject {
     Q_OBJECT
 
@@ -50,12 +56,21 @@ public:
     bool opening() const { return m_reader.running(); }
     // Ends the open running, if any, with the workspace as it was.
     void cancelOpen();
+    // From the start of a turn of the pixels until they are shown.
+    bool turning() const { return m_turner.running(); }
+    // A save, an open or a turn runs: commands do nothing.
+    bool busy() const;
 
     // The busy pointer shows once an open has run this long.
     static constexpr int BusyPointerDelayMs = 500;
 
 public slots:
     void toolClicked(int index);
+    void fitInCircle();
+    void backToOpenPlace();
+    void undo();
+    void redo();
+    void turn(bool clockwise);
 
 signals:
     // The picture, its place or size, the move mode or dithering changed.
@@ -72,7 +87,11 @@ private:
     void emitIf(bool didChange);
     void finishOpen(const PictureLoadResult &loaded, const QString &path);
     void buildLevels();
+    void showBusy();
     void endBusy();
+    // The picture put as it stood, its pixels turned first where needed.
+    void standAs(const PlaceHistory::Entry &standing);
+    bool acts() const;
 
     PictureDocument &m_document;
     const SaveCommand &m_save;
@@ -81,6 +100,7 @@ private:
     QWidget *m_owner;
     OffThreadJob m_reader{this};
     OffThreadJob m_levelsBuilder{this};
+    OffThreadJob m_turner{this};
     QTimer m_busyDelay;
     bool m_busyShown = false;
 };

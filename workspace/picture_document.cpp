@@ -4,6 +4,9 @@ void PictureDocument::open(const QImage &picture)
 {
     m_levels = PictureLevels(picture);
     m_model.open(picture.size());
+    m_turns = 0;
+    m_history.clear();
+    m_dragStart.reset();
 }
 
 void PictureDocument::keepLevels(const PictureLevels &levels)
@@ -13,3 +16,44 @@ void PictureDocument::keepLevels(const PictureLevels &levels)
 }
 
 void PictureDocument::dropLevels() { m_levels = PictureLevels(picture()); }
+
+PictureDocument::Standing PictureDocument::turnedStanding(bool clockwise) const
+{
+    WorkspaceModel turned = m_model;
+    turned.turn(clockwise);
+    return {turned.place(), (m_turns + (clockwise ? 1 : 3)) % 4};
+}
+
+// An odd number of turns has swapped the natural size.
+PictureDocument::Standing PictureDocument::openStanding() const
+{
+    const WorkspaceModel::Place place = m_model.place();
+    return m_turns % 2 ? Standing{WorkspaceModel::openPlace(place.picHeight, place.picWidth), 0}
+                       : Standing{WorkspaceModel::openPlace(place.picWidth, place.picHeight), 0};
+}
+
+void PictureDocument::standAs(const Standing &standing, const QImage &turnedPicture)
+{
+    if (!turnedPicture.isNull())
+        m_levels = PictureLevels(turnedPicture);
+    m_model.setPlace(standing.place);
+    m_turns = standing.turns;
+}
+
+void PictureDocument::workspacePress(Qt::MouseButton button, QPointF workspacePixel)
+{
+    const Standing before = standing();
+    m_model.workspacePress(button, workspacePixel);
+    if (!m_dragStart && m_model.dragging())
+        m_dragStart = before;
+}
+
+void PictureDocument::workspaceRelease(Qt::MouseButton button, Qt::MouseButtons stillHeld)
+{
+    m_model.workspaceRelease(button, stillHeld);
+    if (!m_dragStart || m_model.dragging())
+        return;
+    if (standing() != *m_dragStart)
+        m_history.record(*m_dragStart);
+    m_dragStart.reset();
+}

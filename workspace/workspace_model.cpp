@@ -4,6 +4,7 @@
 #include "workspace/workspace_geometry.h"
 
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,14 +53,68 @@ QPointF WorkspaceModel::pictureTwipsAt(QPointF workspacePixel) const
 void WorkspaceModel::open(QSize naturalSizePx)
 {
     m_picLoaded = true;
-    m_width = static_cast<float>(naturalSizePx.width() * twips::PerPixel);
-    m_height = static_cast<float>(naturalSizePx.height() * twips::PerPixel);
-    m_picWidth = m_width;
-    m_picHeight = m_height;
-    m_picScale = 1;
-    m_left = (Geometry::RootWidth - m_width) / 2;
-    m_top = (Geometry::RootHeight - m_height) / 2;
+    m_picWidth = static_cast<float>(naturalSizePx.width() * twips::PerPixel);
+    m_picHeight = static_cast<float>(naturalSizePx.height() * twips::PerPixel);
+    setPlace(openPlace(m_picWidth, m_picHeight));
     m_moveMode = true;
+}
+
+WorkspaceModel::Place WorkspaceModel::openPlace(float picWidth, float picHeight)
+{
+    const float left = (Geometry::RootWidth - picWidth) / 2;
+    const float top = (Geometry::RootHeight - picHeight) / 2;
+    return {picWidth, picHeight, 1, {left, top, picWidth, picHeight}};
+}
+
+void WorkspaceModel::setPlace(const Place &place)
+{
+    m_picWidth = place.picWidth;
+    m_picHeight = place.picHeight;
+    m_picScale = place.picScale;
+    m_left = static_cast<float>(place.rect.x());
+    m_top = static_cast<float>(place.rect.y());
+    m_width = static_cast<float>(place.rect.width());
+    m_height = static_cast<float>(place.rect.height());
+}
+
+bool WorkspaceModel::setPlaceIfChanged(const Place &place)
+{
+    if (!m_picLoaded || place == this->place())
+        return false;
+    setPlace(place);
+    return true;
+}
+
+// Quarter steps down from the largest factor the diagonal allows, or
+// halvings below the first of them; the float sizes decide, as for zoom out.
+bool WorkspaceModel::fitInCircle()
+{
+    if (!m_picLoaded)
+        return false;
+    const double largest = Geometry::CropSize / std::hypot(double(m_picWidth), double(m_picHeight));
+    float scale = std::min(MaxScale, float(std::floor(largest / ZoomStep) * ZoomStep));
+    while (scale > QuarterStepsFrom && !fitsInCircleAt(scale))
+        scale -= ZoomStep;
+    scale = std::max(scale, QuarterStepsFrom);
+    while (!fitsInCircleAt(scale))
+        scale /= 2;
+    const double width = double(m_picWidth) * scale;
+    const double height = double(m_picHeight) * scale;
+    return setPlaceIfChanged(
+        {m_picWidth, m_picHeight, scale, {m_centerX - width / 2, m_centerY - height / 2, width, height}});
+}
+
+// The picture's point under the anchor, (u, v) from its top-left corner,
+// lies at (height - v, u) after a clockwise turn and at (v, width - u)
+// after an anticlockwise one.
+void WorkspaceModel::turn(bool clockwise)
+{
+    const double u = m_centerX - double(m_left);
+    const double v = m_centerY - double(m_top);
+    const double w = m_width;
+    const double h = m_height;
+    const QPointF turned = clockwise ? QPointF(h - v, u) : QPointF(v, w - u);
+    setPlace({m_picHeight, m_picWidth, m_picScale, {m_centerX - turned.x(), m_centerY - turned.y(), h, w}});
 }
 
 bool WorkspaceModel::zoomIn()
@@ -83,9 +138,13 @@ bool WorkspaceModel::zoomOut()
     return true;
 }
 
-bool WorkspaceModel::fitsInCircle() const
+bool WorkspaceModel::fitsInCircle() const { return fitsInCircleAt(m_picScale); }
+
+bool WorkspaceModel::fitsInCircleAt(float scale) const
 {
-    return std::hypot(double(m_width), double(m_height)) <= Geometry::CropSize;
+    const auto width = static_cast<float>(double(m_picWidth) * scale);
+    const auto height = static_cast<float>(double(m_picHeight) * scale);
+    return std::hypot(double(width), double(height)) <= Geometry::CropSize;
 }
 
 // Keeps the picture's point under the anchor in place. The current width W
@@ -176,15 +235,12 @@ WorkspaceModel::Pointer WorkspaceModel::pointerAt(QPointF workspacePixel) const
     return reachesPicture(workspacePixel) ? m_pointer : Pointer::Default;
 }
 
-bool WorkspaceModel::keyPress(int key)
+bool WorkspaceModel::keyPress(int key, Qt::KeyboardModifiers modifiers)
 {
-    switch (key) {
-    case Qt::Key_Left: m_left -= KeyStep; return true;
-    case Qt::Key_Up: m_top -= KeyStep; return true;
-    case Qt::Key_Right: m_left += KeyStep; return true;
-    case Qt::Key_Down: m_top += KeyStep; return true;
-    default: return false;
-    }
+    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
+        return false;
+    keyPresses(key, modifiers & Qt::ShiftModifier ? ShiftKeySteps : 1);
+    return true;
 }
 
 void WorkspaceModel::keyPresses(int key, qint64 times)

@@ -25,8 +25,20 @@ public:
     static constexpr float ZoomStep = 0.25f;
     static constexpr float QuarterStepsFrom = 0.25f;
     static constexpr float MaxScale = 64.0f;
-    // One arrow-key press moves the picture this far.
+    // One arrow-key press moves the picture this far; with Shift, this many
+    // presses at once.
     static constexpr float KeyStep = 50.0f;
+    static constexpr int ShiftKeySteps = 10;
+
+    // Everything that places the picture: its natural size, zoom, place and
+    // size. Undo puts one back whole.
+    struct Place {
+        float picWidth;
+        float picHeight;
+        float picScale;
+        QRectF rect;
+        bool operator==(const Place &) const = default;
+    };
 
     WorkspaceModel();
 
@@ -44,6 +56,9 @@ public:
     // the top-left corner of the drawn picture: what the mouse events take.
     QPointF pictureTwipsAt(QPointF workspacePixel) const;
 
+    Place place() const { return {m_picWidth, m_picHeight, m_picScale, pictureRect()}; }
+    void setPlace(const Place &place);
+
     // Move mode: the border of the move tool. Off until the first open.
     bool moveMode() const { return m_moveMode; }
 
@@ -54,6 +69,16 @@ public:
     // picture yet, or the factor is already at its limit.
     bool zoomIn();
     bool zoomOut();
+    // The largest zoom step at which the whole picture fits in the circle,
+    // centred under the anchor. False when nothing changed.
+    bool fitInCircle();
+    // Where an open puts a picture of this natural size, twips: factor 1,
+    // centred on the circle.
+    static Place openPlace(float picWidth, float picHeight);
+    // Natural size swapped by a quarter turn of the picture's pixels: the
+    // point of the picture under the anchor stays under it, the factor is
+    // kept. clockwise: the turn's direction.
+    void turn(bool clockwise);
     // The move tool: turns move mode on. False when it already was.
     bool selectMoveTool();
 
@@ -75,18 +100,24 @@ public:
     // the picture and while it holds the pointer, else the system default.
     Pointer pointerAt(QPointF workspacePixel) const;
 
-    // Arrow keys move the picture in every state; true when the key was one.
-    bool keyPress(int key);
+    // A left-button drag of the picture is under way.
+    bool dragging() const { return m_dragging; }
+
+    // Arrow keys move the picture in every state, ShiftKeySteps presses with
+    // Shift held; true when the key was one.
+    bool keyPress(int key, Qt::KeyboardModifiers modifiers = {});
     // The key pressed this many times, with the same result as so many
     // single presses; but once a press moves the picture no further, nor
     // would the rest, so the work stops growing with the count.
     void keyPresses(int key, qint64 times);
 
 private:
-    friend class TestAccess;  // the drag and pointer state, for the tests
+    friend class TestAccess;  // the pointer state, for the tests
 
     void zoomTo(float scale);
     bool fitsInCircle() const;
+    bool fitsInCircleAt(float scale) const;
+    bool setPlaceIfChanged(const Place &place);
     bool reachesPicture(QPointF workspacePixel) const;
 
     bool m_picLoaded = false;

@@ -223,6 +223,44 @@ TEST_F(DesktopConveniencesTest, ShortcutsRunTheirToolsCommands)
     EXPECT_EQ(shown, "Aboutfrm");
 }
 
+// Through the window: Shift moves ten steps, Ctrl+0 fits the picture in the
+// circle, Ctrl+R turns its pixels (on a thread), Ctrl+Z takes back one
+// change at a time, Ctrl+Shift+Z makes it again, Ctrl+1 goes back to the
+// open's place, Ctrl+Q closes.
+TEST_F(DesktopConveniencesTest, WorkspaceKeysMoveFitTurnUndoAndClose)
+{
+    ASSERT_TRUE(openEnds(window, [&] { window.openPicture(photo); }));
+    const WorkspaceModel &model = TestAccess::model(window);
+    const auto pictureIs = [&](QSize size) {
+        return QTest::qWaitFor([&] { return TestAccess::document(window).picture().size() == size; }, 5000);
+    };
+    const QRectF opened = model.pictureRect();
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(model.pictureRect(), opened.translated(500, 0));
+    key(Qt::Key_0);
+    EXPECT_EQ(model.picScale(), 0.5f);
+    const QRectF fitted = model.pictureRect();
+    key(Qt::Key_R);
+    ASSERT_TRUE(pictureIs({225, 300}));
+    EXPECT_EQ(model.picScale(), 0.5f);
+    EXPECT_EQ(model.pictureRect().size(), fitted.size().transposed());
+    key(Qt::Key_Z);
+    ASSERT_TRUE(pictureIs({300, 225}));
+    EXPECT_EQ(model.pictureRect(), fitted);
+    key(Qt::Key_Z);
+    EXPECT_EQ(model.pictureRect(), opened.translated(500, 0));
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model.pictureRect(), fitted);
+    key(Qt::Key_L);
+    ASSERT_TRUE(pictureIs({225, 300}));
+    key(Qt::Key_1);
+    ASSERT_TRUE(pictureIs({300, 225}));
+    EXPECT_EQ(model.pictureRect(), opened);
+    EXPECT_EQ(model.picScale(), 1.0f);
+    key(Qt::Key_Q);
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(DesktopConveniencesTest, ShortcutBeforeAnyPicturePassesTheGuard)
 {
     dialogs.cancel();
@@ -239,7 +277,9 @@ TEST_F(DesktopConveniencesTest, ScreenReadersNameTheWindowAndEveryPictureButton)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), window.windowTitle());
     for (int index : {0, 1, 2, 3, 4, 5, 6}) {
         ToolButton *tool = TestAccess::toolStrip(window)->button(index);
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(tool)->text(QAccessible::Name), tool->toolTip()) << index;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(tool)->text(QAccessible::Name), tool->accessibleName())
+            << index;
+        EXPECT_TRUE(tool->toolTip().startsWith(tool->accessibleName())) << index;
     }
     for (const char *name : {"Image1", "Image2"}) {
         auto *face = window.findChild<QWidget *>(QLatin1String(name));

@@ -152,7 +152,7 @@ TEST_F(MainJobTest, AShortcutEndsADragInProgress)
     const QRectF before = TestAccess::model(window).pictureRect();
     QTest::mouseMove(TestAccess::workspace(window), QPoint(200, 200) + inner);
     EXPECT_EQ(TestAccess::model(window).pictureRect(), before);
-    EXPECT_FALSE(TestAccess::dragging(TestAccess::model(window)));
+    EXPECT_FALSE(TestAccess::model(window).dragging());
 }
 
 }  // namespace

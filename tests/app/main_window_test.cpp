@@ -63,15 +63,22 @@ TEST_F(MainWindowTest, ElementsLieAtTheirPixelRects)
     EXPECT_EQ(title->font().pointSizeF(), 12);
 }
 
-TEST_F(MainWindowTest, ToolsCarryTheirTips)
+// The tip names the tool's key; screen readers get the bare name.
+TEST_F(MainWindowTest, ToolsCarryTheirTipsWithTheirKeys)
 {
-    const std::pair<int, QString> cases[] = {
-        {0, "打开"}, {1, "保存"}, {2, "放大"}, {3, "缩小"}, {4, "移动图片"}, {5, "色彩抖动"}, {6, "帮助"},
+    const struct {
+        int index;
+        QString name;
+        QString tip;
+    } cases[] = {
+        {0, "打开", "打开 (Ctrl+O)"}, {1, "保存", "保存 (Ctrl+S)"}, {2, "放大", "放大 (Ctrl++)"},
+        {3, "缩小", "缩小 (Ctrl+-)"}, {4, "移动图片", "移动图片"},  {5, "色彩抖动", "色彩抖动 (Ctrl+D)"},
+        {6, "帮助", "帮助 (F1)"},
     };
-    for (const auto &[index, tip] : cases) {
-        EXPECT_EQ(tool(index)->toolTip(), tip) << index;
-        EXPECT_EQ(tool(index)->accessibleName(), tip) << index;
-        EXPECT_EQ(tool(index)->property("index").toInt(), index);
+    for (const auto &c : cases) {
+        EXPECT_EQ(tool(c.index)->toolTip(), c.tip) << c.index;
+        EXPECT_EQ(tool(c.index)->accessibleName(), c.name) << c.index;
+        EXPECT_EQ(tool(c.index)->property("index").toInt(), c.index);
     }
 }
 

@@ -8,7 +8,6 @@
 // no behaviour shows it directly: the classes name this one their friend.
 class TestAccess {
 public:
-    static bool dragging(const WorkspaceModel &model) { return model.m_dragging; }
     static WorkspaceModel::Pointer pointer(const WorkspaceModel &model) { return model.m_pointer; }
 
     static const CircleCrop &crop(const SaveCommand &save) { return save.m_crop; }

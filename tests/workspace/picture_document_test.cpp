@@ -30,4 +30,67 @@ TEST(PictureDocument, OpenReplacesThePictureItsLevelsAndItsPlace)
     EXPECT_EQ(document.model().pictureRect(), QRectF(3472.5, 3135, 300, 150));
 }
 
+// Each change of place or zoom is one step back; a drag from press to
+// release is one, with the keys pressed during it. A new change ends the
+// redo; an open forgets everything.
+TEST(PictureDocument, UndoAndRedoStepThroughEachChangeAndADragIsOne)
+{
+    PictureDocument document;
+    document.open(flatPicture({300, 225}, qRgb(255, 0, 0)));
+    const auto zoomIn = [](WorkspaceModel &model) { return model.zoomIn(); };
+    const auto key = [](WorkspaceModel &model) { return model.keyPress(Qt::Key_Left); };
+    std::vector<PictureDocument::Standing> stood{document.standing()};
+    document.change(zoomIn);
+    stood.push_back(document.standing());
+    document.change(key);
+    stood.push_back(document.standing());
+    document.workspacePress(Qt::LeftButton, {240, 210});
+    document.model().workspaceMove({250, 215});
+    document.change(key);
+    document.model().workspaceMove({270, 205});
+    document.workspaceRelease(Qt::LeftButton, Qt::NoButton);
+    stood.push_back(document.standing());
+    document.workspacePress(Qt::LeftButton, {240, 210});  // a click moves nothing
+    document.workspaceRelease(Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(document.change([](WorkspaceModel &model) { return model.keyPress(Qt::Key_A); }));
+
+    PlaceHistory &history = document.history();
+    for (size_t i = stood.size() - 1; i > 0; --i) {
+        const auto back = history.undo(document.standing());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, stood[i - 1]) << i;
+        document.standAs(*back, {});
+    }
+    EXPECT_FALSE(history.undo(document.standing()));
+    for (size_t i = 1; i < stood.size(); ++i) {
+        const auto forward = history.redo(document.standing());
+        ASSERT_TRUE(forward);
+        EXPECT_EQ(*forward, stood[i]) << i;
+        document.standAs(*forward, {});
+    }
+    EXPECT_FALSE(history.redo(document.standing()));
+
+    document.standAs(*history.undo(document.standing()), {});
+    document.change(zoomIn);
+    EXPECT_FALSE(history.redo(document.standing())) << "a new change ends the redo";
+    document.open(flatPicture({20, 10}, qRgb(0, 0, 255)));
+    EXPECT_FALSE(history.undo(document.standing())) << "an open forgets";
+}
+
+// Turned and zoomed, the open's place is the unturned picture at factor 1,
+// centred.
+TEST(PictureDocument, OpenStandingIsUnturnedAtFactorOne)
+{
+    PictureDocument document;
+    document.open(flatPicture({300, 225}, qRgb(255, 0, 0)));
+    const PictureDocument::Standing opened = document.standing();
+    document.model().zoomIn();
+    const PictureDocument::Standing turned = document.turnedStanding(false);
+    EXPECT_EQ(turned.turns, 3);
+    EXPECT_EQ(turned.place.picWidth, opened.place.picHeight);
+    document.standAs(turned, flatPicture({225, 300}, qRgb(255, 0, 0)));
+    EXPECT_EQ(document.picture().size(), QSize(225, 300));
+    EXPECT_EQ(document.openStanding(), opened);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include "support/test_access.h"
+#include "workspace/workspace_geometry.h"
 #include "workspace/workspace_model.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -151,7 +153,7 @@ TEST(WorkspaceModel, LeftDragMovesThePressPointWithThePointer)
 {
     WorkspaceModel model = opened();
     model.mousePress(Qt::LeftButton, {300, 450});
-    EXPECT_TRUE(TestAccess::dragging(model));
+    EXPECT_TRUE(model.dragging());
     EXPECT_TRUE(model.mouseMove({330, 420}));
     EXPECT_EQ(model.pictureRect().left(), 1402.5f);
     EXPECT_EQ(model.pictureRect().top(), 1492.5f);
@@ -162,7 +164,7 @@ TEST(WorkspaceModel, LeftDragMovesThePressPointWithThePointer)
     EXPECT_EQ(model.pictureRect().left(), 1402.5f - 100300);
     EXPECT_EQ(model.pictureRect().top(), 1492.5f + 99550);
     model.mouseRelease(Qt::LeftButton);
-    EXPECT_FALSE(TestAccess::dragging(model));
+    EXPECT_FALSE(model.dragging());
     EXPECT_FALSE(model.mouseMove({0, 0}));
 }
 
@@ -170,13 +172,13 @@ TEST(WorkspaceModel, OnlyTheLeftButtonStartsAndEndsADrag)
 {
     WorkspaceModel model = opened();
     model.mousePress(Qt::RightButton, {10, 10});
-    EXPECT_FALSE(TestAccess::dragging(model));
+    EXPECT_FALSE(model.dragging());
     EXPECT_FALSE(model.mouseMove({40, 40}));
 
     model.mousePress(Qt::LeftButton, {10, 10});
     model.mouseRelease(Qt::RightButton);
     model.mouseRelease(Qt::MiddleButton);
-    EXPECT_TRUE(TestAccess::dragging(model));
+    EXPECT_TRUE(model.dragging());
     EXPECT_TRUE(model.mouseMove({40, 40}));
 }
 
@@ -184,7 +186,7 @@ TEST(WorkspaceModel, NoDragWithoutMoveMode)
 {
     WorkspaceModel model;
     model.mousePress(Qt::LeftButton, {10, 10});
-    EXPECT_FALSE(TestAccess::dragging(model));
+    EXPECT_FALSE(model.dragging());
     EXPECT_FALSE(model.mouseMove({40, 40}));
     EXPECT_EQ(TestAccess::pointer(model), Pointer::Default);
 }
@@ -219,7 +221,7 @@ TEST(WorkspaceModel, WorkspaceEventsReachThePictureOnlyWhereItLies)
     ASSERT_EQ(model.picturePixelRect(), QRect(92, 102, 300, 225));
 
     model.workspacePress(Qt::LeftButton, {91, 200});
-    EXPECT_FALSE(TestAccess::dragging(model));
+    EXPECT_FALSE(model.dragging());
     EXPECT_FALSE(model.workspaceMove({50, 200}));
     EXPECT_EQ(model.pointerAt({50, 200}), Pointer::Default);
 
@@ -237,7 +239,7 @@ TEST(WorkspaceModel, APressOnThePictureKeepsThePointerUntilTheLastButtonIsUp)
     EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::GrabbingHand);
 
     model.workspaceRelease(Qt::LeftButton, Qt::RightButton);
-    EXPECT_FALSE(TestAccess::dragging(model));
+    EXPECT_FALSE(model.dragging());
     model.workspaceMove({-50, -50});  // still held by the right button
     EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::OpenHand);
 
@@ -245,35 +247,104 @@ TEST(WorkspaceModel, APressOnThePictureKeepsThePointerUntilTheLastButtonIsUp)
     EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::Default);
 }
 
+// With Shift a press moves ten steps.
 TEST(WorkspaceModel, ArrowKeysMoveFiftyTwipsInEveryState)
 {
     struct Case {
         int key;
+        Qt::KeyboardModifiers modifiers;
         float dx, dy;
     };
-    const Case cases[] = {{Qt::Key_Left, -50, 0}, {Qt::Key_Up, 0, -50}, {Qt::Key_Right, 50, 0}, {Qt::Key_Down, 0, 50}};
+    const Case cases[] = {
+        {Qt::Key_Left, {}, -50, 0},
+        {Qt::Key_Up, {}, 0, -50},
+        {Qt::Key_Right, {}, 50, 0},
+        {Qt::Key_Down, {}, 0, 50},
+        {Qt::Key_Left, Qt::ShiftModifier, -500, 0},
+        {Qt::Key_Down, Qt::ShiftModifier, 0, 500},
+        {Qt::Key_Right, Qt::ShiftModifier | Qt::KeypadModifier, 500, 0},
+        {Qt::Key_Up, Qt::ControlModifier, 0, -50},
+    };
     for (const bool withPicture : {false, true}) {
         for (const bool dragging : {false, true}) {
             if (dragging && !withPicture)
                 continue;  // no drag without move mode
             for (const Case &c : cases) {
-                SCOPED_TRACE(testing::Message()
-                             << "key " << c.key << " picture " << withPicture << " drag " << dragging);
+                SCOPED_TRACE(testing::Message() << "key " << c.key << " modifiers " << c.modifiers.toInt()
+                                                << " picture " << withPicture << " drag " << dragging);
                 WorkspaceModel model;
                 if (withPicture)
                     model.open({300, 225});
                 if (dragging)
                     model.mousePress(Qt::LeftButton, {0, 0});
                 const QRectF before = model.pictureRect();
-                EXPECT_TRUE(model.keyPress(c.key));
+                EXPECT_TRUE(model.keyPress(c.key, c.modifiers));
                 EXPECT_EQ(model.pictureRect(), before.translated(c.dx, c.dy));
-                EXPECT_EQ(TestAccess::dragging(model), dragging);
+                EXPECT_EQ(model.dragging(), dragging);
             }
         }
     }
     WorkspaceModel model;
     EXPECT_FALSE(model.keyPress(Qt::Key_A));
     EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
+}
+
+// The largest factor among the zoom steps (quarters from 0.25 up, halvings
+// below) at which the picture's diagonal is no longer than the crop square's
+// 3240 twips, centred under the anchor (3622, 3210).
+TEST(WorkspaceModel, FitInCircleTakesTheLargestStepAtWhichTheWholePictureFits)
+{
+    const struct {
+        QSize px;
+        float scale;
+    } cases[] = {
+        {{300, 225}, 0.5f},  // diagonal 375 px against 216: 0.576
+        {{100, 100}, 1.5f},  // 141.4 px: 1.527
+        {{216, 1}, 0.75f},  // a hair over 216 px: just short of 1
+        {{8000, 6000}, 0.015625f},  // 10000 px: 0.0216, below 0.25 in halvings
+        {{2, 1}, 64.0f},  // the largest factor
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.px.width() << " x " << c.px.height());
+        WorkspaceModel model = opened(c.px);
+        EXPECT_TRUE(model.fitInCircle());
+        const float width = float(c.px.width() * 15.0 * c.scale);
+        const float height = float(c.px.height() * 15.0 * c.scale);
+        expectPlace(model, {c.scale, 3622 - width / 2, 3210 - height / 2, width, height});
+        EXPECT_FALSE(model.fitInCircle()) << "already fitted";
+        WorkspaceModel larger = model;
+        if (larger.zoomIn()) {
+            const QRectF rect = larger.pictureRect();
+            EXPECT_GT(std::hypot(rect.width(), rect.height()), 3240) << "the next step does not fit";
+        }
+        if (c.scale <= 0.25f) {
+            EXPECT_FALSE(model.zoomOut()) << "the halvings stop where it fits";
+        }
+    }
+    WorkspaceModel empty;
+    EXPECT_FALSE(empty.fitInCircle());
+}
+
+// A quarter turn swaps the natural size and keeps both the factor and the
+// picture's point under the anchor; four turns come back where they began.
+TEST(WorkspaceModel, TurnKeepsThePointUnderTheAnchorAndTheFactor)
+{
+    WorkspaceModel model = opened({300, 225});
+    model.zoomIn();
+    model.keyPress(Qt::Key_Right);
+    const QRectF before = model.pictureRect();
+    const QPointF anchor = WorkspaceGeometry::zoomAnchor();
+    const QPointF under = anchor - before.topLeft();  // (u, v) from the top-left
+    model.turn(true);
+    EXPECT_EQ(model.picScale(), 1.25f);
+    const QRectF cw = model.pictureRect();
+    EXPECT_EQ(cw.size(), before.size().transposed());
+    EXPECT_EQ(anchor - cw.topLeft(), QPointF(before.height() - under.y(), under.x()));
+    model.turn(false);
+    EXPECT_EQ(model.pictureRect(), before);
+    for (int i = 0; i < 4; ++i)
+        model.turn(false);
+    EXPECT_EQ(model.pictureRect(), before);
 }
 
 // Many presses at once land exactly where as many single presses do: where

@@ -1,0 +1,34 @@
+#include "workspace/picture_turn.h"
+
+#include <QTransform>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every pixel different, an odd size so a swapped row and column shows, and
+// wider than a tile so the tiles and the threads' bands meet.
+QImage numbered(QSize size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba(x & 0xff, y & 0xff, (x >> 8) * 16 + (y >> 8), 255));
+    return image.convertToFormat(format);
+}
+
+TEST(PictureTurn, TurnsThePixelsAsQtsTransformDoes)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                        QImage::Format_ARGB32, QImage::Format_Grayscale8}) {
+        const QImage picture = numbered({301, 130}, format);
+        for (const int turns : {1, 2, 3, -1, 5}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " turns " << turns);
+            const QImage turned = PictureTurn::turned(picture, turns);
+            EXPECT_EQ(turned.format(), picture.format());
+            EXPECT_EQ(turned, picture.transformed(QTransform().rotate(90.0 * ((turns + 4) % 4))));
+        }
+        EXPECT_EQ(PictureTurn::turned(picture, 4), picture);
+    }
+}
+
+}  // namespace

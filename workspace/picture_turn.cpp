@@ -1,0 +1,74 @@
+#include "workspace/picture_turn.h"
+
+#include "workspace/image_memory.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Tile = 64;  // pixels a side: a tile's source rows and target rows stay in the cache
+
+// The source columns [x0, x1) into the target rows they become, a tile at a
+// time; a band of columns is a band of target rows, so threads never write
+// the same memory.
+void turnColumns(const QImage &source, QImage &target, bool clockwise, int x0, int x1)
+{
+    const int width = source.width();
+    const int height = source.height();
+    const qsizetype sourceStride = source.bytesPerLine() / 4;
+    const qsizetype targetStride = target.bytesPerLine() / 4;
+    const auto *from = reinterpret_cast<const quint32 *>(source.constBits());
+    auto *to = reinterpret_cast<quint32 *>(target.bits());
+    for (int tileY = 0; tileY < height; tileY += Tile) {
+        const int endY = std::min(height, tileY + Tile);
+        for (int tileX = x0; tileX < x1; tileX += Tile) {
+            for (int x = tileX; x < std::min(x1, tileX + Tile); ++x) {
+                const quint32 *column = from + x;
+                // Clockwise, (x, y) goes to (height - 1 - y, x); anticlockwise to (y, width - 1 - x).
+                if (clockwise) {
+                    quint32 *row = to + qsizetype(x) * targetStride + (height - 1);
+                    for (int y = tileY; y < endY; ++y)
+                        row[-y] = column[qsizetype(y) * sourceStride];
+                } else {
+                    quint32 *row = to + qsizetype(width - 1 - x) * targetStride;
+                    for (int y = tileY; y < endY; ++y)
+                        row[y] = column[qsizetype(y) * sourceStride];
+                }
+            }
+        }
+    }
+}
+
+QImage quarterTurned(const QImage &source, bool clockwise)
+{
+    QImage target = ImageMemory::allocate(source.size().transposed(), source.format());
+    if (target.isNull())
+        return target;
+    target.setDevicePixelRatio(source.devicePixelRatio());
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(turnColumns, std::cref(source), std::ref(target), clockwise, source.width() * t / threads,
+                             source.width() * (t + 1) / threads);
+    turnColumns(source, target, clockwise, 0, source.width() / threads);
+    for (std::thread &worker : workers)
+        worker.join();
+    return target;
+}
+
+}  // namespace
+
+QImage PictureTurn::turned(const QImage &picture, int quarterTurns)
+{
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    if (turns == 0 || picture.isNull())
+        return picture;
+    if (picture.depth() != 32)
+        return picture.transformed(QTransform().rotate(90.0 * turns));
+    if (turns == 2)
+        return picture.mirrored(true, true);
+    return quarterTurned(picture, turns == 1);
+}
