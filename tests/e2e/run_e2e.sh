@@ -126,7 +126,7 @@ click_at $((X + 49)) $((Y + 45))
 wait_for active_is "保存为 Quorvane-时钟背景图片格式" || fail "no save dialog (active: $(active_name))"
 sleep 0.5
 xdotool type --delay 30 "$work/out/"
-xdotool type --delay 150 "$face_name"
+xdotool type --delay 300 "$face_name"
 xdotool key Return
 wait_for active_is "已完成" || fail "no completion message (active: $(active_name))"
 sleep 0.3
