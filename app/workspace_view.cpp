@@ -8,7 +8,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -46,21 +45,15 @@ void WorkspaceView::paintHatch(QPainter &painter) const
     painter.fillRect(QRect(QPoint(0, 0), contentsRect().size()), QBrush(Qt::white, Qt::CrossPattern));
 }
 
-// The crop and the dithering are the save's own, so the pixels are the
-// file's. The clip is the crop's ellipse, sharp as the crop's is; the face is
-// drawn pixel for pixel, replicated on finer displays.
+// The crop and the dithering are the save's own, so the opaque pixels are
+// the file's; where the face is transparent the workspace shows as drawn.
+// Drawn pixel for pixel, each replicated on finer displays.
 void WorkspaceView::paintFace(QPainter &painter)
 {
     m_faceCrop.crop(m_document->levels(), m_document->model().pictureRect());
-    const QImage face = CubeDither::dither(m_faceCrop.result());
-    const QRect square = WorkspaceGeometry::cropPixels();
-    QPainterPath ellipse;
-    ellipse.addEllipse(QRectF(square));
     painter.save();
-    painter.setClipPath(ellipse, Qt::IntersectClip);
-    paintHatch(painter);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(square.topLeft(), face);
+    painter.drawImage(WorkspaceGeometry::cropPixels().topLeft(), CubeDither::dither(m_faceCrop.result()));
     painter.restore();
 }
 

@@ -16,7 +16,7 @@ class QPainter;
 // move and release over the inner area reaches the view and is forwarded.
 //
 // While the document's face is dithered, the circle the save cuts out shows
-// the face as the save would write it: its opaque pixels over the hatch.
+// the face as the save would write it: its opaque pixels over the picture.
 //
 // Units: logical pixels, relative to the inner area's top-left corner.
 class WorkspaceView : public QFrame {

@@ -76,8 +76,8 @@ TEST(WorkspaceView, PictureLiesOverTheHatchAndUnderTheFrame)
 }
 
 // While the face is dithered the circle shows the saved face's own pixels,
-// at a zoom that draws from a halving too; beyond the circle the workspace
-// is drawn as without it.
+// at a zoom that draws from a halving too; beyond the circle, and where the
+// picture leaves the circle uncovered, the workspace is drawn as without it.
 TEST(WorkspaceView, DitheredCircleShowsTheSavedFace)
 {
     PictureDocument document;
@@ -85,7 +85,8 @@ TEST(WorkspaceView, DitheredCircleShowsTheSavedFace)
     document.open(photo);
     document.keepLevels(PictureLevels::build(photo));
     document.model().zoomOut();
-    document.model().keyPress(Qt::Key_Left);
+    // Far enough left that the picture covers about half the circle.
+    document.model().keyPresses(Qt::Key_Left, 80);
     WorkspaceView view;
     view.setDocument(&document);
     const QImage plain = innerArea(view);
@@ -114,7 +115,8 @@ TEST(WorkspaceView, DitheredCircleShowsTheSavedFace)
                 ++compared;
             }
         }
-    EXPECT_GT(compared, 30000);
+    EXPECT_GT(compared, 10000);
+    EXPECT_LT(compared, 25000);
 }
 
 TEST(WorkspaceView, FrameOutlineKeepsInsideItsSquare)
