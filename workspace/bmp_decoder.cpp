@@ -412,8 +412,6 @@ DecodedPicture BmpDecoder::decode(const QByteArray &file, qint64 byteLimit)
     Outcome outcome;
     {
         const ImageMemory::Prefault prefault(image);
-        if (compressed)
-            image.fill(0);
         outcome = compressed ? RleReader(reader, canvas).read() : readUncompressed(reader, canvas);
     }
     if (outcome != Outcome::Decoded)

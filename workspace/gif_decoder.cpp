@@ -93,13 +93,13 @@ bool readImage(GifFileType *gif, QImage &image)
     return true;
 }
 
-// The image set on a transparent screen, clipped to it.
+// The image set on a transparent screen (fresh memory is transparent
+// black), clipped to it.
 QImage onScreen(const QImage &image, QPoint at, QSize screen)
 {
     QImage out = ImageMemory::allocate(screen, QImage::Format_ARGB32);
     if (out.isNull())
         return out;
-    out.fill(0);
     const QRect placed = QRect(at, image.size()) & out.rect();
     const QList<QRgb> table = image.colorTable();
     for (int y = placed.top(); y <= placed.bottom(); ++y) {
