@@ -2,12 +2,15 @@
 #include "app/tool_button.h"
 #include "app/tool_strip.h"
 #include "app/window_skin.h"
+#include "support/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_access.h"
+#include "tessaly_config.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -124,7 +127,7 @@ TEST_F(MainWindowTest, MoveToolBorderShowsTheModeOnly)
 
 // Dithering is a toggle that needs no picture: its border shows it on,
 // besides the press look, and a window opened later starts with it as it was
-// left.
+// left: the file named for the application's id holds it at once.
 TEST_F(MainWindowTest, DitherToolTogglesItsBorderAndIsKeptForTheNextRun)
 {
     ToolButton *dither = tool(ToolStrip::DitherTool);
@@ -132,6 +135,9 @@ TEST_F(MainWindowTest, DitherToolTogglesItsBorderAndIsKeptForTheNextRun)
         QTest::mouseClick(dither, Qt::LeftButton);
         EXPECT_EQ(dither->borderShown(), on);
         EXPECT_EQ(TestAccess::document(window).faceColours() == FaceWriter::Colours::Dithered, on);
+        const QString kept = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             QStringLiteral("/%1.conf").arg(QLatin1String(tessaly::DesktopId));
+        EXPECT_TRUE(readFile(kept).contains(on ? "dithering=true" : "dithering=false")) << qPrintable(kept);
         ScriptedDialogs nextDialogs;
         const MainWindow nextRun(nextDialogs);
         EXPECT_EQ(TestAccess::toolStrip(nextRun)->button(ToolStrip::DitherTool)->borderShown(), on);
