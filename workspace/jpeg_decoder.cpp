@@ -282,8 +282,13 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
                                const JpegDecoder::PartFor *partFor)
 {
     using Outcome = JpegDecoder::Outcome;
-    if (!readHeader(&info, &errors, bytes))
-        return {{}, Outcome::Corrupt, {}, {}};
+    if (!readHeader(&info, &errors, bytes)) {
+        const int why = errors.pub.msg_code;
+        return {{},
+                why == JERR_BAD_PRECISION || why == JERR_SOF_UNSUPPORTED ? Outcome::Unsupported : Outcome::Corrupt,
+                {},
+                {}};
+    }
     // A progressive file without its end marker cannot be told from one cut
     // between two scans.
     const bool multipleScans = jpeg_has_multiple_scans(&info);

@@ -16,7 +16,9 @@
 // scans. libjpeg's own memory counts within the limit.
 class JpegDecoder {
 public:
-    enum class Outcome { Decoded, Corrupt, TooLarge };
+    // Unsupported: a valid file of a kind this build of libjpeg does not
+    // decode (12 or 16 bits a sample, lossless, hierarchical).
+    enum class Outcome { Decoded, Corrupt, TooLarge, Unsupported };
 
     struct Result {
         QImage image;  // null unless Decoded

@@ -32,6 +32,7 @@ PictureLoadResult fromJpeg(JpegDecoder::Result decoded, const QByteArray &bytes,
         decoded.image.setColorSpace(JpegColourProfile::read(bytes));
         return {std::move(decoded.image), {}};
     case JpegDecoder::Outcome::TooLarge: return refused(Failure::Kind::PictureTooLarge, name);
+    case JpegDecoder::Outcome::Unsupported: return refused(Failure::Kind::NotSupported, name);
     case JpegDecoder::Outcome::Corrupt: break;
     }
     return refused(Failure::Kind::Damaged, name);

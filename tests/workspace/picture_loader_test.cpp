@@ -65,6 +65,17 @@ protected:
         return write(name, bytes);
     }
 
+    // A JPEG whose frame header is made another kind: the marker (SOF1 is
+    // extended sequential, SOF3 lossless) and the bits a sample.
+    QString jpegWithFrame(const QString &name, uchar marker, int precision) const
+    {
+        QByteArray bytes = readFile(save(name, filled(QImage::Format_RGB32, Qt::red), "JPEG"));
+        const qsizetype frame = bytes.indexOf("\xFF\xC0");
+        bytes[frame + 1] = char(marker);
+        bytes[frame + 4] = char(precision);
+        return write(name, bytes);
+    }
+
     // A noisy 64 x 48 JPEG with its second half cut off.
     QByteArray cutJpeg() const
     {
@@ -339,6 +350,9 @@ TEST_F(PictureLoaderTest, RefusesWhatIsNotAPictureFileOfItsFormatsForWhatItIs)
         // 20000 x 20000 x 4 bytes = 1.6 GB, told from the header.
         {jpegClaiming("huge.jpg", 20000, 20000), Kind::PictureTooLarge},
         {bmpClaiming("huge.bmp", 20000, 20000), Kind::PictureTooLarge},
+        // Valid kinds libjpeg-turbo's 8-bit build does not decode.
+        {jpegWithFrame("twelve.jpg", 0xC1, 12), Kind::NotSupported},
+        {jpegWithFrame("lossless.jpg", 0xC3, 8), Kind::NotSupported},
         // 512 MB, within the decode limit, but wider than any picture may be.
         {bmpClaiming("wide.bmp", 67108864, 2), Kind::PictureTooLarge},
     };
