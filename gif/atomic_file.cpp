@@ -90,6 +90,10 @@ Failure AtomicFile::findTarget()
         if (!S_ISLNK(info.st_mode)) {
             if (!S_ISREG(info.st_mode))
                 return Failure::notRegular(info.st_mode, m_path);
+            // The rename would replace even a file the user may not write,
+            // wherever they may change the folder: refuse it as a write would.
+            if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+                return failed(errno);
             m_old = info;
             break;
         }

@@ -17,8 +17,8 @@
 //
 // The target is a new name or a regular file; a link is followed to the
 // file it names. A folder, pipe, device, socket or link loop is refused
-// before anything is written. A replaced file keeps its mode, and, when
-// root saves, its owner and group.
+// before anything is written, and so is a file the user may not write. A
+// replaced file keeps its mode, and, when root saves, its owner and group.
 class AtomicFile {
 public:
     explicit AtomicFile(QString path);

@@ -7,7 +7,7 @@ Failure Failure::fromErrno(int error, const QString &path)
 {
     switch (error) {
     case ENOENT: return {Kind::NotFound, path, error};
-    case ENOTDIR: return {Kind::FolderMissing, path, error};
+    case ENOTDIR: return {Kind::NotAFolder, path, error};
     case EACCES:
     case EPERM: return {Kind::NoPermission, path, error};
     case EISDIR: return {Kind::IsFolder, path, error};

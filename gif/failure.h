@@ -18,6 +18,7 @@ struct Failure {
         DiskFull,
         ReadOnlyDisk,
         FolderMissing,
+        NotAFolder,  // the path goes through a file as if it were a folder
         NameTooLong,
         NameNotUtf8,
         NotSupported,

@@ -19,6 +19,7 @@ QString FailureReason::text(const Failure &failure)
     case Kind::DiskFull: return QStringLiteral("磁盘已满");
     case Kind::ReadOnlyDisk: return QStringLiteral("磁盘是只读的");
     case Kind::FolderMissing: return QStringLiteral("文件夹不存在");
+    case Kind::NotAFolder: return QStringLiteral("路径中有一项是文件，不是文件夹");
     case Kind::NameTooLong: return QStringLiteral("文件名太长");
     case Kind::NameNotUtf8: return QStringLiteral("文件名不是有效的 UTF-8 文字");
     case Kind::NotSupported: return QStringLiteral("不支持的图片格式");

@@ -23,6 +23,7 @@ TEST(FailureSentences, EachKindHasItsOwnReasonInBothPrograms)
         {Kind::DiskFull, "磁盘已满"},
         {Kind::ReadOnlyDisk, "磁盘是只读的"},
         {Kind::FolderMissing, "文件夹不存在"},
+        {Kind::NotAFolder, "路径中有一项是文件，不是文件夹"},
         {Kind::NameTooLong, "文件名太长"},
         {Kind::NameNotUtf8, "文件名不是有效的 UTF-8 文字"},
         {Kind::NotSupported, "不支持的图片格式"},

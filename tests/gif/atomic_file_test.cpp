@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +122,63 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndItsOwner)
     }
 }
 
+// What another user's save of target gives: a child process drops root and
+// replaces the file; its exit status is the failure's kind.
+Kind kindOfSaveAs(uid_t user, const QString &target)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0)
+            ::_exit(255);
+        AtomicFile file(target);
+        Failure failure = file.open();
+        if (!failure) {
+            file.device().write("new");
+            failure = file.commit();
+        }
+        ::_exit(int(failure.kind));
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 255) << "could not become user " << user;
+    return Kind(WEXITSTATUS(status));
+}
+
+// Root may replace anything; another user only what they may write, even in
+// a folder where they may make and remove names.
+TEST_F(AtomicFileTest, AnotherUserReplacesOnlyAFileTheyMayWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as another user";
+    constexpr uid_t Nobody = 65534;
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+    struct Case {
+        const char *name;
+        uid_t owner;
+        mode_t mode;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"own.gif", Nobody, 0644, Kind::None},
+        {"shared.gif", 0, 0666, Kind::None},
+        {"roots.gif", 0, 0644, Kind::NoPermission},
+        {"read-only.gif", Nobody, 0444, Kind::NoPermission},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = QFile::encodeName(path(c.name));
+        writeFile(path(c.name), "old");
+        ASSERT_EQ(::chown(file.constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(file.constData(), c.mode), 0);
+        EXPECT_EQ(kindOfSaveAs(Nobody, path(c.name)), c.kind);
+        EXPECT_EQ(readFile(path(c.name)), QByteArray(c.kind == Kind::None ? "new" : "old"));
+        if (c.kind != Kind::None) {
+            EXPECT_EQ(statOf(path(c.name)).st_uid, c.owner);
+        }
+    }
+    EXPECT_EQ(entries(), QStringList({"own.gif", "read-only.gif", "roots.gif", "shared.gif"}));
+}
+
 TEST_F(AtomicFileTest, NothingIsNamedUntilTheCommitAndNothingStaysWithoutIt)
 {
     writeFile(path("face.gif"), "old");
@@ -147,7 +206,8 @@ TEST_F(AtomicFileTest, ANewFileInAMissingFolderOrUnderAFileIsRefused)
     writeFile(path("plain"), "a file");
     const std::pair<QString, Kind> cases[] = {
         {path("missing/face.gif"), Kind::FolderMissing},
-        {path("plain/face.gif"), Kind::FolderMissing},
+        {path("plain/face.gif"), Kind::NotAFolder},
+        {path("plain/deeper/face.gif"), Kind::NotAFolder},
         {path(QString(256, QLatin1Char('n'))), Kind::NameTooLong},
     };
     for (const auto &[target, kind] : cases) {

@@ -162,7 +162,7 @@ TEST_F(GifEncoderTest, APathThatCannotBeWrittenFails)
     GIF gif;
     const GifResult result = gif.SaveGIF(flatPicture({4, 4}, Qt::black), target, nullptr, true);
     EXPECT_EQ(result.outcome, GifResult::Outcome::Failed);
-    EXPECT_EQ(result.failure.kind, Failure::Kind::FolderMissing);
+    EXPECT_EQ(result.failure.kind, Failure::Kind::NotAFolder);
     EXPECT_EQ(result.failure.path, target);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"plain"});
 }
