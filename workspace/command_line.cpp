@@ -63,11 +63,19 @@ CommandLine::Action CommandLine::parse(const QStringList &arguments)
             m_error = QStringLiteral("选项 --%1 只能给一次").arg(name);
             return Action::Invalid;
         }
-    for (const QString &file : m_parser.positionalArguments())
-        if (Failure::ofName(file)) {
-            m_error = QStringLiteral("文件名不是有效的 UTF-8 文字：%1").arg(file);
+    const QStringList files = m_parser.positionalArguments();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        // An empty name would be taken as the working folder.
+        if (files[i].isEmpty()) {
+            m_error = QStringLiteral("“%1”为空")
+                          .arg(i < m_positionals.size() ? m_positionals[i].names : QStringLiteral("参数"));
             return Action::Invalid;
         }
+        if (Failure::ofName(files[i])) {
+            m_error = QStringLiteral("文件名不是有效的 UTF-8 文字：%1").arg(files[i]);
+            return Action::Invalid;
+        }
+    }
     return Action::Run;
 }
 

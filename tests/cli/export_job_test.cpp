@@ -89,6 +89,8 @@ TEST(ExportJob, RefusesBadArguments)
         {"--scale", "2", "in.jpg", "out.gif"},
         {"-z", "in.jpg", "out.gif"},
         {"--dither=yes", "in.jpg", "out.gif"},  // a switch takes no value
+        {"", "out.gif"},
+        {"in.jpg", ""},
     };
     for (const QStringList &arguments : cases) {
         const ExportJob::Arguments parsed = ExportJob::parse(arguments);

@@ -48,13 +48,17 @@ for program in tessaly tessaly-export; do
   expect 2 empty usage $program --bogus
   expect 2 empty usage $program -x
   # A full disk under standard output: a failure, said on standard error.
-  if "${path[$program]}" --help >/dev/full 2>"$work/err" || ! matches usage "$work/err" $program; then
-    echo "FAILED: $program --help >/dev/full exited 0 or said nothing"
+  if "${path[$program]}" --help >/dev/full 2>"$work/err" || ! matches usage "$work/err" $program ||
+     ! grep -q "：磁盘已满。$" "$work/err"; then
+    echo "FAILED: $program --help >/dev/full exited 0 or did not say the disk is full"
     failures=$((failures + 1))
   fi
 done
 
 expect 2 empty usage tessaly one.jpg two.jpg
+expect 2 empty usage tessaly ""
+expect 2 empty usage tessaly-export "" out.gif
+expect 2 empty usage tessaly-export in.jpg ""
 for arguments in "in.jpg" "in.jpg out.gif extra" "--zoom x in.jpg out.gif" "in.jpg out.gif --zoom" \
                  "--move 1 in.jpg out.gif" "--zoom 1 --zoom 2 in.jpg out.gif"; do
   # shellcheck disable=SC2086
