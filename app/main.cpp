@@ -81,9 +81,10 @@ int main(int argc, char *argv[])
     QtUserDialogs dialogs;
     MainWindow window(dialogs);
     window.show();
-    // Opened from the running event loop, so that a notice for an unreadable
-    // file comes over the shown window.
+    // Read on a thread of its own while the window is mapped and painted;
+    // the picture, or a notice for an unreadable file, comes from the event
+    // loop over the shown window.
     if (request.picture)
-        QTimer::singleShot(0, &window, [&window, path = *request.picture] { window.openPicture(path); });
+        window.openPicture(*request.picture);
     return app.exec();
 }

@@ -112,12 +112,18 @@ void MainWindow::buildTitleArea()
 void MainWindow::connectWorkspace()
 {
     connect(&m_commands, &WorkspaceCommands::openFinished, this, &MainWindow::openFinished);
+    connect(&m_commands, &WorkspaceCommands::earlyPictureShown, m_workspace, &WorkspaceView::showEarlyPicture);
+    connect(&m_commands, &WorkspaceCommands::earlyPictureGone, m_workspace, &WorkspaceView::clearEarlyPicture);
     m_workspace->installEventFilter(this);
     connect(m_toolStrip, &ToolStrip::toolClicked, &m_commands, &WorkspaceCommands::toolClicked);
     connect(&m_commands, &WorkspaceCommands::changed, this, &MainWindow::showPicture);
     connect(&m_commands, &WorkspaceCommands::aboutRequested, this, [this] { AboutBox::showModal(this); });
     m_workspace->setDocument(&m_document);
+    // While an open runs nothing is dragged: the picture shown may be the
+    // early part of the next one.
     connect(m_workspace, &WorkspaceView::pressed, this, [this](Qt::MouseButton button, QPointF at) {
+        if (m_commands.opening())
+            return;
         m_document.workspacePress(button, at);
         showPointer(at);
     });

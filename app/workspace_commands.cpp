@@ -8,9 +8,30 @@
 #include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
 #include "workspace/picture_turn.h"
+#include "workspace/workspace_geometry.h"
+#include "workspace/workspace_painter.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+
+namespace {
+
+// Where a new picture lies: centred at its natural size.
+QRectF placedAtFactorOne(QSize size)
+{
+    WorkspaceModel model;
+    model.open(size);
+    return model.pictureRect();
+}
+
+// The part of a new picture the workspace shows at first.
+QRect shownAtFactorOne(QSize size)
+{
+    return WorkspacePainter::sourceRect(size, placedAtFactorOne(size),
+                                        QRectF(QPointF(0, 0), QSizeF(WorkspaceGeometry::rootPixels())));
+}
+
+}  // namespace
 
 WorkspaceCommands::WorkspaceCommands(PictureDocument &document, const SaveCommand &save, PictureDialogs &pictureDialogs,
                                      UserDialogs &dialogs, QWidget *owner, QObject *parent)
@@ -80,9 +101,23 @@ bool WorkspaceCommands::openFile(const QString &path)
     m_levelsBuilder.cancel();
     m_document.dropLevels();
     m_busyDelay.start();
-    m_reader.start([path](const std::atomic_bool &) { return PictureLoader::load(path); },
-                   [this, path](const PictureLoadResult &loaded) { finishOpen(loaded, path); });
+    m_reader.start([path](const std::atomic_bool &) { return PictureLoader::read(path, shownAtFactorOne); },
+                   [this, path](const PictureRead &read) { decode(read, path); });
     return true;
+}
+
+// The early part shows while the whole picture is decoded from the bytes
+// read; the open is accepted only with the whole.
+void WorkspaceCommands::decode(const PictureRead &read, const QString &path)
+{
+    if (read.failure) {
+        finishOpen({QImage(), read.failure}, path);
+        return;
+    }
+    if (!read.early.picture().isNull())
+        emit earlyPictureShown(read.early, placedAtFactorOne(read.early.size()));
+    m_reader.start([bytes = read.bytes, path](const std::atomic_bool &) { return PictureLoader::decode(bytes, path); },
+                   [this, path](const PictureLoadResult &loaded) { finishOpen(loaded, path); });
 }
 
 void WorkspaceCommands::cancelOpen()
@@ -91,6 +126,7 @@ void WorkspaceCommands::cancelOpen()
         return;
     m_reader.cancel();
     endBusy();
+    emit earlyPictureGone();
     buildLevels();
     emit openFinished(false);
 }
@@ -98,6 +134,7 @@ void WorkspaceCommands::cancelOpen()
 void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const QString &path)
 {
     endBusy();
+    emit earlyPictureGone();
     if (!loaded.ok()) {
         buildLevels();
         m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, FailureNotice::openFailed(loaded.failure));

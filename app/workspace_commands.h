@@ -2,6 +2,7 @@
 
 #include "app/tool_index.h"
 #include "workspace/off_thread_job.h"
+#include "workspace/picture_levels.h"
 #include "workspace/place_history.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 class PictureDialogs;
 class PictureDocument;
 struct PictureLoadResult;
+struct PictureRead;
 class QWidget;
 class SaveCommand;
 class UserDialogs;
@@ -80,11 +82,17 @@ signals:
     // An open has ended: the picture shown, refused (the user has been told)
     // or cancelled.
     void openFinished(bool accepted);
+    // While a large picture is decoded, the part the workspace shows of it,
+    // to be painted at twips in place of the document's picture until
+    // earlyPictureGone(); nothing can be done with it meanwhile.
+    void earlyPictureShown(const PictureLevels &part, const QRectF &twips);
+    void earlyPictureGone();
 
 private:
     void open();
     void toggleDithering();
     void emitIf(bool didChange);
+    void decode(const PictureRead &read, const QString &path);
     void finishOpen(const PictureLoadResult &loaded, const QString &path);
     void buildLevels();
     void showBusy();

@@ -57,6 +57,23 @@ void WorkspaceView::paintFace(QPainter &painter)
     painter.restore();
 }
 
+void WorkspaceView::showEarlyPicture(const PictureLevels &part, const QRectF &twips)
+{
+    m_early = part;
+    m_earlyTwips = twips;
+    // At once: the whole picture's decode starts next and competes for the
+    // processor.
+    repaint();
+}
+
+void WorkspaceView::clearEarlyPicture()
+{
+    if (m_early.picture().isNull())
+        return;
+    m_early = PictureLevels();
+    update();
+}
+
 void WorkspaceView::paintEvent(QPaintEvent *event)
 {
     {
@@ -65,7 +82,11 @@ void WorkspaceView::paintEvent(QPaintEvent *event)
         painter.setClipRect(inner);
         painter.translate(inner.topLeft());
         paintHatch(painter);
-        if (m_document) {
+        if (!m_early.picture().isNull()) {
+            painter.save();
+            WorkspacePainter::paint(painter, m_early, m_earlyTwips);
+            painter.restore();
+        } else if (m_document) {
             painter.save();
             WorkspacePainter::paint(painter, m_document->levels(), m_document->model().pictureRect());
             painter.restore();

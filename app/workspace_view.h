@@ -28,6 +28,10 @@ public:
     // The document whose picture is painted between the hatch and the frame;
     // none paints no picture. It must outlive the view or be unset.
     void setDocument(const PictureDocument *document);
+    // A picture still being read, painted at twips in the document's
+    // picture's place until cleared.
+    void showEarlyPicture(const PictureLevels &part, const QRectF &twips);
+    void clearEarlyPicture();
 
 signals:
     // Positions are in inner-area pixels and may lie outside it while a
@@ -49,4 +53,6 @@ private:
 
     const PictureDocument *m_document = nullptr;
     CircleCrop m_faceCrop;  // the preview's own crop buffer
+    PictureLevels m_early;
+    QRectF m_earlyTwips;
 };

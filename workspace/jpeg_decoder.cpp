@@ -212,6 +212,7 @@ bool skipRows(jpeg_decompress_struct *info, int count)
 struct Cut {
     QRect stored;  // the part, stored pixels
     uchar *scratch;  // BandRows rows of the decoded width, when columns are cut
+    bool readRest;
 };
 
 bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target *target, const Cut *cut)
@@ -244,6 +245,10 @@ bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target
                 std::memcpy(placed[j], rows[j] + qsizetype(part.left() - int(left)) * target->pixelBytes,
                             size_t(target->width) * target->pixelBytes);
         place(*target, placed, first - part.top(), count);
+    }
+    if (!cut->readRest) {
+        jpeg_abort_decompress(info);
+        return true;
     }
     // A skip to the very end would stop reading the data; the last row is
     // decoded instead, so that a cut or damage after the part is seen.
@@ -279,7 +284,7 @@ QRect storedPart(const QRect &upright, QSize stored, bool mirror, bool flip, boo
 
 JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByteArrayView bytes,
                                QImageIOHandler::Transformations upright, qint64 byteLimit,
-                               const JpegDecoder::PartFor *partFor)
+                               const JpegDecoder::PartFor *partFor, JpegDecoder::Rest rest)
 {
     using Outcome = JpegDecoder::Outcome;
     if (!readHeader(&info, &errors, bytes)) {
@@ -329,7 +334,7 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     // starts its columns.
     const int scratchWidth = std::min(width, stored.width() + DCTSIZE * info.max_h_samp_factor);
     std::vector<uchar> scratch(size_t(BandRows) * scratchWidth * pixelBytes);
-    const Cut cut{stored, scratch.data()};
+    const Cut cut{stored, scratch.data(), rest == JpegDecoder::Rest::Read};
     bool read = false;
     {
         const ImageMemory::Prefault prefault(image);
@@ -340,16 +345,22 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     return {std::move(image), Outcome::Decoded, part.topLeft(), uprightSize};
 }
 
-JpegDecoder::Result decodeWithErrors(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit,
-                                     const JpegDecoder::PartFor *partFor)
+// A decompressor that reports through errors; destroy it when done.
+void prepare(jpeg_decompress_struct &info, ErrorManager &errors)
 {
-    jpeg_decompress_struct info{};
-    ErrorManager errors{};
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = leave;
     errors.pub.emit_message = noteMessage;
     errors.progress.progress_monitor = countScans;
-    JpegDecoder::Result result = decodeWith(info, errors, bytes, upright, byteLimit, partFor);
+}
+
+JpegDecoder::Result decodeWithErrors(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit,
+                                     const JpegDecoder::PartFor *partFor, JpegDecoder::Rest rest)
+{
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    prepare(info, errors);
+    JpegDecoder::Result result = decodeWith(info, errors, bytes, upright, byteLimit, partFor, rest);
     jpeg_destroy_decompress(&info);
     return result;
 }
@@ -359,11 +370,21 @@ JpegDecoder::Result decodeWithErrors(QByteArrayView bytes, QImageIOHandler::Tran
 JpegDecoder::Result JpegDecoder::decode(QByteArrayView bytes, QImageIOHandler::Transformations upright,
                                         qint64 byteLimit)
 {
-    return decodeWithErrors(bytes, upright, byteLimit, nullptr);
+    return decodeWithErrors(bytes, upright, byteLimit, nullptr, Rest::Read);
+}
+
+bool JpegDecoder::hasSeveralScans(QByteArrayView bytes)
+{
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    prepare(info, errors);
+    const bool several = readHeader(&info, &errors, bytes) && jpeg_has_multiple_scans(&info);
+    jpeg_destroy_decompress(&info);
+    return several;
 }
 
 JpegDecoder::Result JpegDecoder::decodePart(QByteArrayView bytes, QImageIOHandler::Transformations upright,
-                                            qint64 byteLimit, const PartFor &partFor)
+                                            qint64 byteLimit, const PartFor &partFor, Rest rest)
 {
-    return decodeWithErrors(bytes, upright, byteLimit, &partFor);
+    return decodeWithErrors(bytes, upright, byteLimit, &partFor, rest);
 }

@@ -28,6 +28,9 @@ public:
     };
     // The part of the upright picture to decode, given its size.
     using PartFor = std::function<QRect(QSize uprightSize)>;
+    // What becomes of the scan data after the part: read to its end, or left
+    // unread (for a look at the part alone, which says nothing of the rest).
+    enum class Rest { Read, Left };
 
     // upright: the turn and mirror that make the stored picture upright, as
     // QImageReader::transformation() reports it from the EXIF orientation.
@@ -36,9 +39,11 @@ public:
     static Result decode(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit);
     // Decodes only the part partFor names (cut to the picture; a pixel of
     // the corner when that leaves nothing), the same pixels as that part of
-    // decode()'s picture. The scan data after the part is still read to its
-    // end, so exactly the files decode() refuses are refused, except that
-    // the limit counts the part.
+    // decode()'s picture. With the rest read, exactly the files decode()
+    // refuses are refused, except that the limit counts the part.
     static Result decodePart(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit,
-                             const PartFor &partFor);
+                             const PartFor &partFor, Rest rest = Rest::Read);
+    // Whether the header says the file has several scans (progressive):
+    // any part of it then costs as much as the whole.
+    static bool hasSeveralScans(QByteArrayView bytes);
 };

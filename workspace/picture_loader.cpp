@@ -139,17 +139,32 @@ PictureLoadResult PictureLoader::load(const QString &path)
 }
 
 PicturePartResult PictureLoader::decodePart(const QByteArray &bytes, const QString &name,
-                                            const JpegDecoder::PartFor &partFor)
+                                            const JpegDecoder::PartFor &partFor, JpegDecoder::Rest rest)
 {
     if (PictureFormats::sniff(bytes) != PictureFormat::Jpeg) {
         const PictureLoadResult whole = decode(bytes, name);
         return {PictureLevels(whole.image), whole.failure};
     }
-    const JpegDecoder::Result part = JpegDecoder::decodePart(bytes, ExifOrientation::read(bytes), LimitBytes, partFor);
+    const JpegDecoder::Result part =
+        JpegDecoder::decodePart(bytes, ExifOrientation::read(bytes), LimitBytes, partFor, rest);
     const QPoint origin = part.origin;
     const QSize size = part.size;
     // The colour conversion is pixel by pixel: the part's is that part of
     // the whole picture's.
     const PictureLoadResult decoded = inSrgb(fromJpeg(part, bytes, name));
     return {PictureLevels(decoded.image, origin, size), decoded.failure};
+}
+
+PictureRead PictureLoader::read(const QString &path, const JpegDecoder::PartFor &earlyPart)
+{
+    PictureFile::Read file = PictureFile::read(path);
+    if (file.failure)
+        return {{}, file.failure, {}};
+    PictureLevels early;
+    if (PictureFormats::sniff(file.bytes) == PictureFormat::Jpeg && !JpegDecoder::hasSeveralScans(file.bytes)) {
+        const PicturePartResult part = decodePart(file.bytes, path, earlyPart, JpegDecoder::Rest::Left);
+        if (part.ok() && part.picture.picture().size() != part.picture.size())
+            early = part.picture;
+    }
+    return {std::move(file.bytes), {}, early};
 }

@@ -25,6 +25,16 @@ struct PicturePartResult {
     bool ok() const { return !failure; }
 };
 
+// A picture file read into memory, not decoded yet; for a baseline JPEG
+// larger than the part asked for, that part decoded already without
+// reading the data after it (no pixels otherwise): something to show while
+// the whole is decoded, which alone says whether the file is sound.
+struct PictureRead {
+    QByteArray bytes;
+    Failure failure;
+    PictureLevels early;
+};
+
 // Reads a picture the way the open command needs it: the file read once
 // into memory, its kind told from the content against the formats the tool
 // reads (never from the name), upright as its EXIF orientation says, and in
@@ -44,5 +54,9 @@ public:
     // still read through so that the same files are refused; the limit
     // counts what is decoded. Other formats are decoded whole.
     static PicturePartResult decodePart(const QByteArray &bytes, const QString &name,
-                                        const JpegDecoder::PartFor &partFor);
+                                        const JpegDecoder::PartFor &partFor,
+                                        JpegDecoder::Rest rest = JpegDecoder::Rest::Read);
+    // The file read, and its early part decoded where that pays; decode()
+    // the bytes next.
+    static PictureRead read(const QString &path, const JpegDecoder::PartFor &earlyPart);
 };

@@ -2,7 +2,9 @@
 
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
+#include "support/files.h"
 #include "support/open_ends.h"
+#include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/picture_document.h"
 
@@ -289,6 +291,41 @@ TEST_F(WorkspaceCommandsTest, ToolsWaitForAnOpenAndACancelKeepsTheWorkspace)
     EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
     EXPECT_EQ(changed.count() + saveRequested.count() + aboutRequested.count(), 0);
     EXPECT_EQ(scripted.calls.size(), 1u);
+}
+
+// A large JPEG shows the part the workspace shows while the whole is read:
+// the same pixels where the picture will lie; refused in the end, that part
+// goes again and the workspace is as it was.
+TEST_F(WorkspaceCommandsTest, ALargeJpegShowsItsEarlyPartUntilTheWholeIsRead)
+{
+    const QString large = dir.filePath("large.jpg");
+    ASSERT_TRUE(photoLikePicture({1600, 1200}, 4).save(large, "JPEG"));
+    QSignalSpy shown(&commands, &WorkspaceCommands::earlyPictureShown);
+    QSignalSpy gone(&commands, &WorkspaceCommands::earlyPictureGone);
+    QObject::connect(&commands, &WorkspaceCommands::openFinished, [&] { EXPECT_EQ(gone.count(), 1); });
+    ASSERT_TRUE(openEnds(commands, [&] { commands.openFile(large); }));
+    ASSERT_EQ(shown.count(), 1);
+    const auto early = shown.first().at(0).value<PictureLevels>();
+    EXPECT_EQ(shown.first().at(1).toRectF(), model.pictureRect());
+    EXPECT_EQ(early.size(), QSize(1600, 1200));
+    ASSERT_LT(early.picture().width(), 1600);
+    EXPECT_EQ(early.picture(), document.picture().copy(QRect(early.origin(), early.picture().size())));
+
+    // Damaged below the part shown.
+    QByteArray bytes = readFile(large);
+    for (qsizetype i = bytes.size() * 9 / 10; i < bytes.size() * 9 / 10 + 64; ++i)
+        bytes[i] = char(0xff);
+    const QString damaged = dir.filePath("damaged.jpg");
+    writeFile(damaged, bytes);
+    const auto before = state(model);
+    const qint64 pictureBefore = document.picture().cacheKey();
+    shown.clear();
+    gone.clear();
+    EXPECT_FALSE(openEnds(commands, [&] { commands.openFile(damaged); }));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
 }
 
 TEST_F(WorkspaceCommandsTest, OpenFileTakesAPathWithoutTheDialog)
