@@ -1,6 +1,7 @@
 // A 48-megapixel photo from file to paintable picture, against
 // libjpeg-turbo's own decode of the file; one drag frame of the workspace at
-// a few zooms; the save of the circle, with and without dithering.
+// a few zooms; the save of the circle, with and without dithering; a quarter
+// turn.
 #include "app/workspace_view.h"
 #include "bench/large_photo.h"
 #include "support/photo_generator.h"
@@ -8,6 +9,7 @@
 #include "workspace/face_writer.h"
 #include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
+#include "workspace/picture_turn.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -159,6 +161,15 @@ void saveCircle(benchmark::State &state, FaceWriter::Colours colours, int zoomOu
     }
 }
 
+// A quarter turn of the photo's pixels, as Ctrl+R makes it.
+void rotate(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QImage turned = PictureTurn::turned(photo(), 1);
+        benchmark::DoNotOptimize(turned.constBits());
+    }
+}
+
 // Registered by hand: the names must come out exactly as given.
 const bool Registered = [] {
     benchmark::RegisterBenchmark("Open/jpeg48", open)->Unit(benchmark::kMillisecond);
@@ -183,6 +194,7 @@ const bool Registered = [] {
     benchmark::RegisterBenchmark("Save/circle0.0625", saveCircle, FaceWriter::Colours::Nearest, 5)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Levels/build48", buildLevels)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Rotate/48", rotate)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Zoom/step48", [](benchmark::State &state) {
         zoomWalk(state, photo());
     })->Unit(benchmark::kMillisecond);

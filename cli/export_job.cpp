@@ -8,6 +8,7 @@
 #include "workspace/failure_reason.h"
 #include "workspace/picture_file.h"
 #include "workspace/picture_loader.h"
+#include "workspace/picture_turn.h"
 #include "workspace/twips.h"
 #include "workspace/workspace_geometry.h"
 #include "workspace/workspace_model.h"
@@ -78,6 +79,8 @@ const OptionRow OptionRows[] = {
      [](const QString &value, ExportOptions &options) { return storeMove(value, options.move); }},
     {"nudge", "KX,KY", "像按方向键一样移动 KX、KY 次（每次 50 缇）；正数向右、向下",
      [](const QString &value, ExportOptions &options) { return storePair(value, options.nudge); }},
+    {"rotate", "N", "像按 Ctrl+R 一样把图片顺时针转 N 个直角（打开之后、缩放之前）；N 为负时像 Ctrl+L 逆时针",
+     [](const QString &value, ExportOptions &options) { return storeWhole(value, options.turns); }},
     {"dither", "", "像窗口里打开“色彩抖动”一样，以误差扩散选取颜色，使画面更接近原图",
      [](const QString &, ExportOptions &options) -> Refusal {
          options.dither = true;
@@ -107,6 +110,23 @@ void pressKeys(WorkspaceModel &model, int count, int forwardKey, int backKey)
     model.keyPresses(count >= 0 ? forwardKey : backKey, qAbs(qint64(count)));
 }
 
+// Four turns come back where they began, in place and pixels alike: of
+// --rotate N only the remainder is turned, in N's direction.
+int quarterTurns(const ExportOptions &options) { return options.turns % 4; }
+
+// The size of a picture of naturalSize once turned.
+QSize turnedSize(QSize naturalSize, int turns) { return turns % 2 ? naturalSize.transposed() : naturalSize; }
+
+// The pixels held, turned; where they lie in the turned picture.
+PictureLevels turnedPart(const PictureLevels &part, int turns)
+{
+    if (turns == 0)
+        return part;
+    const QRect held = QRect(part.origin(), part.picture().size());
+    return PictureLevels(PictureTurn::turned(part.picture(), turns),
+                         PictureTurn::turnedRect(held, part.size(), turns).topLeft(), turnedSize(part.size(), turns));
+}
+
 // "-" names the standard streams, for the input and for the output.
 bool isStandardStream(const QString &name) { return name == QLatin1String("-"); }
 
@@ -122,10 +142,16 @@ PicturePartResult loadInput(const ExportOptions &options)
     const PictureFile::Read read = standard ? PictureFile::readStandardInput(name) : PictureFile::read(options.input);
     if (read.failure)
         return {{}, read.failure};
+    // The part is asked for in the picture as read, the drawing reads the
+    // turned one.
     return PictureLoader::decodePart(read.bytes, name, [&options](QSize size) {
         WorkspaceModel model;
         ExportJob::place(model, size, options);
-        return WorkspacePainter::sourceRect(size, model.pictureRect(), QRectF(WorkspaceGeometry::cropPixels()));
+        const int turns = quarterTurns(options);
+        const QSize turned = turnedSize(size, turns);
+        const QRect drawn =
+            WorkspacePainter::sourceRect(turned, model.pictureRect(), QRectF(WorkspaceGeometry::cropPixels()));
+        return PictureTurn::turnedRect(drawn, turned, -turns);
     });
 }
 
@@ -184,6 +210,9 @@ QString ExportJob::helpText()
 void ExportJob::place(WorkspaceModel &model, QSize naturalSizePx, const ExportOptions &options)
 {
     model.open(naturalSizePx);
+    const int turns = quarterTurns(options);
+    for (int turn = 0; turn < qAbs(turns); ++turn)
+        model.turn(turns > 0);
     // A step that does nothing means the factor is at its limit: every further
     // step would do nothing too.
     for (qint64 i = 0; i < qAbs(qint64(options.zoomSteps)); ++i)
@@ -207,12 +236,12 @@ ExportJob::Outcome ExportJob::run(const ExportOptions &options)
 
     WorkspaceModel model;
     place(model, loaded.picture.size(), options);
+    const PictureLevels picture = turnedPart(loaded.picture, quarterTurns(options));
     CircleCrop crop;
     const auto colours = options.dither ? FaceWriter::Colours::Dithered : FaceWriter::Colours::Nearest;
-    const GifResult written =
-        isStandardStream(options.output)
-            ? writeStandardOutput(crop, loaded.picture, model.pictureRect(), colours)
-            : FaceWriter::write(crop, loaded.picture, model.pictureRect(), options.output, {}, colours);
+    const GifResult written = isStandardStream(options.output)
+                                  ? writeStandardOutput(crop, picture, model.pictureRect(), colours)
+                                  : FaceWriter::write(crop, picture, model.pictureRect(), options.output, {}, colours);
     if (!written.isWritten())
         return {NotWritten, written.failure};
     return {};

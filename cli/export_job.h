@@ -16,6 +16,7 @@ struct ExportOptions {
     QPoint move;  // one drag by this many logical pixels
     QPoint nudge;  // arrow-key presses; positive is right and down
     bool dither = false;  // the colours as the window's dithering tool gives them
+    int turns = 0;  // quarter turns clockwise as Ctrl+R gives them; below 0 anticlockwise
     QString input;
     QString output;
 };
@@ -38,8 +39,9 @@ public:
     static Arguments parse(const QStringList &arguments);
     static QString helpText();
 
-    // The steps of the window: open (centred, factor 1), the zoom steps (those
-    // that do nothing skipped), one drag, the arrow-key presses.
+    // The steps of the window: open (centred, factor 1; naturalSizePx is the
+    // size as read), the quarter turns, the zoom steps (those that do nothing
+    // skipped), one drag, the arrow-key presses.
     static void place(WorkspaceModel &model, QSize naturalSizePx, const ExportOptions &options);
 
     struct Outcome {

@@ -59,11 +59,13 @@ QImage quarterTurned(const QImage &source, bool clockwise)
     return target;
 }
 
+int clockwiseTurns(int quarterTurns) { return ((quarterTurns % 4) + 4) % 4; }
+
 }  // namespace
 
 QImage PictureTurn::turned(const QImage &picture, int quarterTurns)
 {
-    const int turns = ((quarterTurns % 4) + 4) % 4;
+    const int turns = clockwiseTurns(quarterTurns);
     if (turns == 0 || picture.isNull())
         return picture;
     if (picture.depth() != 32)
@@ -71,4 +73,16 @@ QImage PictureTurn::turned(const QImage &picture, int quarterTurns)
     if (turns == 2)
         return picture.mirrored(true, true);
     return quarterTurned(picture, turns == 1);
+}
+
+// Clockwise, the columns [x0, x1) become the rows [x0, x1) and the rows
+// [y0, y1) the columns [height - y1, height - y0).
+QRect PictureTurn::turnedRect(const QRect &rect, QSize size, int quarterTurns)
+{
+    QRect turned = rect;
+    for (int turn = clockwiseTurns(quarterTurns); turn > 0; --turn) {
+        turned = QRect(size.height() - turned.bottom() - 1, turned.left(), turned.height(), turned.width());
+        size.transpose();
+    }
+    return turned;
 }

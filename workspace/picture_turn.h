@@ -12,4 +12,6 @@ public:
     // quarterTurns clockwise, any whole number (-1 is one anticlockwise);
     // a null image when the memory is not there.
     static QImage turned(const QImage &picture, int quarterTurns);
+    // Where the pixels of rect, in a picture of size, lie once it is turned.
+    static QRect turnedRect(const QRect &rect, QSize size, int quarterTurns);
 };

@@ -84,6 +84,41 @@ TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
     click(WorkspaceCommands::DitherTool);  // off again for the tests that follow
 }
 
+// Turned in the window (Ctrl+R, Ctrl+L) and by --rotate, after the open and
+// before the zoom: a picture the export reads whole, and JPEGs of which it
+// decodes only the part the circle shows.
+TEST_F(MainJobTest, TurnsInTheWindowAndRotateInTheExportWriteTheSameFace)
+{
+    const QString jpeg = dir.filePath("照片 2.jpg");
+    ASSERT_TRUE(photoLikePicture({640, 480}, 2).save(jpeg, "JPEG", 90));
+    const struct {
+        QString input;
+        int turns;
+    } cases[] = {{input, 1}, {jpeg, -1}, {jpeg, 2}, {jpeg, 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.input.toStdString() << " turns " << c.turns);
+        const QString saved = dir.filePath("turned.gif");
+        dialogs.choose(c.input).choose(saved);
+        openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
+        for (int turn = 0; turn < std::abs(c.turns); ++turn) {
+            const qint64 before = TestAccess::document(window).picture().cacheKey();
+            QTest::keyClick(window.windowHandle(), c.turns > 0 ? Qt::Key_R : Qt::Key_L, Qt::ControlModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return TestAccess::document(window).picture().cacheKey() != before; }));
+        }
+        click(WorkspaceCommands::ZoomInTool);
+        key(Qt::Key_Left);
+        click(WorkspaceCommands::SaveTool);
+
+        const QString exported = dir.filePath("export.gif");
+        QTextStream out(stdout), err(stderr);
+        const QStringList arguments{"--rotate", QString::number(c.turns), "--zoom", "1", "--nudge", "-1,0", c.input,
+                                    exported};
+        ASSERT_EQ(ExportJob::execute(arguments, out, err), 0);
+        ASSERT_FALSE(readFile(saved).isEmpty());
+        EXPECT_EQ(readFile(saved), readFile(exported));
+    }
+}
+
 TEST_F(MainJobTest, ArrowKeysMoveThePictureWhereverTheFocusIsAndOnlyOnce)
 {
     dialogs.choose(input);

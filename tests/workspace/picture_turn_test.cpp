@@ -31,4 +31,16 @@ TEST(PictureTurn, TurnsThePixelsAsQtsTransformDoes)
     }
 }
 
+// A part turned on its own is that part of the turned picture.
+TEST(PictureTurn, TurnedRectIsWhereThePartsPixelsGo)
+{
+    const QImage picture = numbered({301, 130}, QImage::Format_RGB32);
+    for (const QRect part : {QRect(0, 0, 301, 130), QRect(7, 3, 90, 41), QRect(300, 129, 1, 1)})
+        for (const int turns : {1, 2, 3, -1}) {
+            SCOPED_TRACE(testing::Message() << "turns " << turns << " part " << part.x() << "," << part.y());
+            const QRect turned = PictureTurn::turnedRect(part, picture.size(), turns);
+            EXPECT_EQ(PictureTurn::turned(picture, turns).copy(turned), PictureTurn::turned(picture.copy(part), turns));
+        }
+}
+
 }  // namespace
