@@ -275,14 +275,20 @@ bool readRow(const Canvas &c, const uchar *in, QRgb *out)
     return true;
 }
 
+qsizetype strideOf(const Header &h) { return (qsizetype(h.width) * h.bitsPerPixel + 31) / 32 * 4; }
+
+// Whether the file holds every row the header promises (the last row's
+// padding may be left out): known before any memory is taken for them.
+bool holdsEveryRow(const Reader &r, const Header &h)
+{
+    const qsizetype needed = strideOf(h) * (h.height - 1) + (qsizetype(h.width) * h.bitsPerPixel + 7) / 8;
+    return h.pixelsAt >= h.paletteAt && r.has(h.pixelsAt, needed);
+}
+
 Outcome readUncompressed(const Reader &r, const Canvas &c)
 {
     const Header &h = c.header;
-    const qsizetype stride = (qsizetype(h.width) * h.bitsPerPixel + 31) / 32 * 4;
-    // The last row's padding may be left out.
-    const qsizetype needed = stride * (h.height - 1) + (qsizetype(h.width) * h.bitsPerPixel + 7) / 8;
-    if (h.pixelsAt < h.paletteAt || !r.has(h.pixelsAt, needed))
-        return Outcome::Corrupt;
+    const qsizetype stride = strideOf(h);
     for (int y = 0; y < h.height; ++y)
         if (!readRow(c, r.at(h.pixelsAt + y * stride), c.row(y)))
             return Outcome::Corrupt;
@@ -403,6 +409,8 @@ DecodedPicture BmpDecoder::decode(const QByteArray &file, qint64 byteLimit)
     if (!palette)
         return {{}, Outcome::Corrupt};
     const bool compressed = header.compression == Rle8 || header.compression == Rle4;
+    if (!compressed && !holdsEveryRow(reader, header))
+        return {{}, Outcome::Corrupt};
     const bool alpha = compressed || header.alpha.present();
     QImage image =
         ImageMemory::allocate({header.width, header.height}, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
