@@ -41,7 +41,8 @@ protected:
         ExportJob::place(model, loaded.image.size(), options);
         CircleCrop crop;
         const QString out = dir.filePath(QStringLiteral("whole.gif"));
-        EXPECT_TRUE(FaceWriter::write(crop, loaded.image, model.pictureRect(), out).isWritten());
+        const auto colours = options.dither ? FaceWriter::Colours::Dithered : FaceWriter::Colours::Nearest;
+        EXPECT_TRUE(FaceWriter::write(crop, loaded.image, model.pictureRect(), out, {}, colours).isWritten());
         return readFile(out);
     }
 
@@ -77,6 +78,7 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
         int zoom;
         QPoint move;
         QPoint nudge;
+        bool dither = false;
     };
     const Place places[] = {
         {0, {}, {}},
@@ -87,6 +89,8 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
         {-8, {}, {}},  // the smallest halvings
         {12, {13, -9}, {1, 1}},  // 4: smoothed, margins beyond the clip
         {12, {740, 550}, {}},
+        {0, {700, 500}, {}, true},  // error diffusion reads the whole square
+        {-3, {}, {}, true},
     };
     for (const Picture &picture : pictures)
         for (T orientation : orientations) {
@@ -100,11 +104,12 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
                 options.zoomSteps = place.zoom;
                 options.move = place.move;
                 options.nudge = place.nudge;
+                options.dither = place.dither;
                 const QByteArray whole = wholeFace(options.input, options);
                 ASSERT_FALSE(whole.isEmpty());
                 EXPECT_EQ(partFace(options), whole)
                     << picture.name << ", orientation " << int(orientation) << ", zoom " << place.zoom << ", move "
-                    << place.move.x() << "," << place.move.y();
+                    << place.move.x() << "," << place.move.y() << (place.dither ? ", dithered" : "");
             }
         }
 }
