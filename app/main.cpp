@@ -4,16 +4,21 @@
 #include "workspace/command_line.h"
 
 #include <QApplication>
+#include <QList>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace {
 
-// Exit codes besides 0: a wrong command line, help or version not written.
+// Exit codes besides 0: a wrong command line; help or version not written,
+// or no display for the window.
 constexpr int UsageError = 2;
 constexpr int OutputFailed = 1;
+constexpr int NoDisplay = 1;
 
 // In a Wayland session no client may place its window or cut its shape, but
 // XWayland allows both; use it where it is there, unless the user chose.
@@ -63,6 +68,41 @@ Request readCommandLine(int argc, char *argv[])
     return {};
 }
 
+// What Qt says while the application starts, held back until it is known
+// whether the start succeeds.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+QList<HeldMessage> heldMessages;
+
+// Qt ends the process (a fatal message, then abort) when it can reach no
+// window system; that is said as one line of ours instead, exit 1.
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(QStringLiteral("tessaly: 无法打开窗口：连接不到显示器。\n").toLocal8Bit().constData(), stderr);
+        std::_Exit(NoDisplay);
+    }
+    heldMessages.append({type, context.file, context.function, context.category, context.line, text});
+}
+
+std::unique_ptr<QApplication> startApplication(int &argc, char *argv[])
+{
+    const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage &held : std::as_const(heldMessages))
+        previous(
+            held.type,
+            QMessageLogContext(held.file.constData(), held.line, held.function.constData(), held.category.constData()),
+            held.text);
+    heldMessages.clear();
+    return app;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -71,9 +111,9 @@ int main(int argc, char *argv[])
     if (!request.startWindow)
         return request.exitCode;
     preferXWayland();
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = startApplication(argc, argv);
     QTranslator translator;
-    CommandLine::loadQtTranslation(app, translator);
+    CommandLine::loadQtTranslation(*app, translator);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(tessaly::VersionText));
     // Wayland finds the window's icon through the desktop entry of this name.
@@ -86,5 +126,5 @@ int main(int argc, char *argv[])
     // loop over the shown window.
     if (request.picture)
         window.openPicture(*request.picture);
-    return app.exec();
+    return app->exec();
 }

@@ -56,6 +56,9 @@ for program in tessaly tessaly-export; do
 done
 
 expect 2 empty usage tessaly one.jpg two.jpg
+# The window with no display to show it on: one line of ours, not Qt's abort.
+expect 1 empty usage tessaly
+expect 1 empty usage tessaly "$photo"
 expect 2 empty usage tessaly ""
 expect 2 empty usage tessaly-export "" out.gif
 expect 2 empty usage tessaly-export in.jpg ""
