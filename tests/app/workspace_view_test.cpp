@@ -119,6 +119,29 @@ TEST(WorkspaceView, DitheredCircleShowsTheSavedFace)
     EXPECT_LT(compared, 25000);
 }
 
+// While a picture is read its early part is painted in the document's
+// picture's place, at the part's own place in the new picture.
+TEST(WorkspaceView, AnEarlyPartTakesThePicturesPlaceUntilCleared)
+{
+    QImage red(100, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    PictureDocument document;
+    document.open(red);
+    WorkspaceView view;
+    view.setDocument(&document);
+    QImage blue(50, 40, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    // Pixels (100, 100) to (149, 139) of a 400 x 300 picture drawn at (0, 0).
+    view.showEarlyPicture(PictureLevels(blue, QPoint(100, 100), QSize(400, 300)), QRectF(0, 0, 6000, 4500));
+    QImage inner = innerArea(view);
+    EXPECT_EQ(inner.pixel(120, 110), qRgb(0, 0, 255));
+    EXPECT_EQ(inner.pixel(240, 212), colours::WorkspaceColour.rgb());  // the red picture is not drawn
+    view.clearEarlyPicture();
+    inner = innerArea(view);
+    EXPECT_EQ(inner.pixel(240, 212), qRgb(255, 0, 0));
+    EXPECT_NE(inner.pixel(120, 110), qRgb(0, 0, 255));
+}
+
 TEST(WorkspaceView, FrameOutlineKeepsInsideItsSquare)
 {
     WorkspaceView view;
