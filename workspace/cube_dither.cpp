@@ -5,16 +5,27 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace {
 
 constexpr int Scale = 16;  // values and errors are carried in sixteenths
 
-// Values with their carried error stay well within a level step of the
-// channel's range; the guard keeps the table below in bounds whatever comes.
-constexpr int Lowest = -64 * Scale;
-constexpr int Highest = (255 + 64) * Scale;
+// What a pixel gets from the row above is kept within a level step beyond
+// the channel's range (it never comes near in practice). What the pixel
+// before hands on is then at most about that much again (half of the error,
+// whose own bound follows), so every value lies within two steps beyond the
+// range: the table below covers all of them, and the carry along the row
+// needs no guard of its own.
+constexpr int LevelStep = 64 * Scale;
+constexpr int LowestBase = -LevelStep;
+constexpr int HighestBase = 255 * Scale + LevelStep;
+constexpr int Lowest = LowestBase - 2 * LevelStep;
+constexpr int Highest = HighestBase + 2 * LevelStep;
+// An entry holds the error times 8 and the level.
+static_assert((Highest - 255 * Scale) * 8 + 7 <= std::numeric_limits<qint16>::max());
+static_assert(Lowest * 8 >= std::numeric_limits<qint16>::min());
 
 // For each value from Lowest to Highest, the nearest level (a value halfway
 // between two takes the lower, as the cube's own mapping does) in the low
@@ -45,14 +56,15 @@ struct Carried {
     int below = 0;
 };
 
-// One channel of one pixel: the level for the value with its carried error,
-// and that level's error handed on with the kernel that measured best of
-// the small ones (Sierra's lite): half ahead, a quarter below and behind, a
-// quarter below. Larger kernels leave coarser grain, which the eye sees.
-// Returns the level; belowBehind takes its share of the error below.
-inline int place(const qint16 *table, int value, Carried &carried, int &belowBehind)
+// One channel of one pixel: the level for its value with the error carried
+// from above and from the pixel before, and that level's error handed on
+// with the kernel that measured best of the small ones (Sierra's lite): half
+// ahead, a quarter below and behind, a quarter below. Larger kernels leave
+// coarser grain, which the eye sees. Returns the level; belowBehind takes its
+// share of the error below.
+inline int place(const qint16 *table, int fromAbove, Carried &carried, int &belowBehind)
 {
-    const int entry = table[std::clamp(value, Lowest, Highest)];
+    const int entry = table[std::clamp(fromAbove, LowestBase, HighestBase) + carried.ahead];
     const int error = entry >> 3;
     const int ahead = error >> 1, behind = error >> 2;
     belowBehind = carried.below + behind;
@@ -81,9 +93,9 @@ void ditherRow(const QRgb *pixels, uchar *entries, int width, const int *current
             continue;
         }
         const int *down = current + 3 * x;
-        const int r = place(table, Scale * qRed(pixel) + down[0] + red.ahead, red, behind[0]);
-        const int g = place(table, Scale * qGreen(pixel) + down[1] + green.ahead, green, behind[1]);
-        const int b = place(table, Scale * qBlue(pixel) + down[2] + blue.ahead, blue, behind[2]);
+        const int r = place(table, Scale * qRed(pixel) + down[0], red, behind[0]);
+        const int g = place(table, Scale * qGreen(pixel) + down[1], green, behind[1]);
+        const int b = place(table, Scale * qBlue(pixel) + down[2], blue, behind[2]);
         entries[x] = static_cast<uchar>(r + ColourCube::Levels * (g + ColourCube::Levels * b));
     }
     int *last = next + 3 * (x - Step);
