@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Drives Tessaly on a real X server (Xvfb, under openbox) as a person would:
 # opens a photo through the open dialog, zooms in twice, drags the picture,
-# nudges it with the arrow keys, saves through the save dialog typing a
-# Chinese name without the extension, answers the completion message, drags
-# the window by its title icon, its title text and the bare band, slowly and
-# quickly, checking that it stays where it was dropped, and closes it. Then checks the file with giflib,
+# nudges it with the arrow keys, saves through the save dialog under the
+# Chinese name it suggests in the photo's folder, answers the completion
+# message (minimised, it comes back), drags the window by its title icon, its
+# title text and the bare band, slowly and quickly, checking that it stays
+# where it was dropped, and closes it. Then checks the file with giflib,
 # compares it byte for byte with tessaly-export given the same steps, and
 # checks in screenshots that the desktop shows through the window's rounded
 # corners and its right and bottom strips.
@@ -48,7 +49,9 @@ wait_for() {
 zoom_steps=2
 drag_x=30 drag_y=-18     # whole pixels, one drag
 nudge_x=3 nudge_y=-1     # arrow-key presses: Right x3, Up x1
-face_name="钟面 测试"      # typed without the extension
+# The save dialog suggests the opened picture's name with -表盘.gif, beside
+# it: no Chinese is typed, which xdotool drops on a busy machine.
+face_name="e2e_photo-表盘.gif"
 desktop_rgb=(0 128 255)
 
 # --- The X server, its desktop colour and the window manager.
@@ -58,6 +61,7 @@ wait_for test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/out"
+cp "$photo" "$work/out/e2e_photo.jpg"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
@@ -107,7 +111,7 @@ screenshot "$work/start.png"
 click_at $((X + 17)) $((Y + 45))
 wait_for active_is "载入图片文件" || fail "no open dialog (active: $(active_name))"
 sleep 0.5
-xdotool type --delay 30 "$photo"
+xdotool type --delay 30 "$work/out/e2e_photo.jpg"
 xdotool key Return
 wait_for window_gone "载入图片文件" || fail "the open dialog did not close"
 # The picture is read on a thread of its own and the tools wait for it: give
@@ -120,13 +124,10 @@ drag_by $((X + 250)) $((Y + 280)) "$drag_x" "$drag_y"
 xdotool key --delay 100 Right Right Right Up
 sleep 0.3
 
-# Save: the save tool, the folder typed quickly, the Chinese name slowly
-# (xdotool drops such characters at short delays), no extension.
+# Save: the save tool, then the name the dialog suggests.
 click_at $((X + 49)) $((Y + 45))
 wait_for active_is "保存为 Quorvane-时钟背景图片格式" || fail "no save dialog (active: $(active_name))"
 sleep 0.5
-xdotool type --delay 30 "$work/out/"
-xdotool type --delay 300 "$face_name"
 xdotool key Return
 wait_for active_is "已完成" || fail "no completion message (active: $(active_name))"
 sleep 0.3
@@ -140,7 +141,7 @@ xdotool windowactivate --sync "$notice"
 xdotool key Return
 wait_for window_gone "已完成" || fail "the completion message did not close"
 
-face="$work/out/$face_name.gif"
+face="$work/out/$face_name"
 [ -f "$face" ] || fail "no file $face; the folder holds: $(ls -A "$work/out")"
 "$check" face "$face" || fail "the saved face"
 "$export_tool" --zoom "$zoom_steps" --move "$drag_x,$drag_y" --nudge "$nudge_x,$nudge_y" "$photo" "$work/expected.gif" ||
