@@ -1,12 +1,15 @@
 // Random bytes through the open path, as a file's bytes in memory: the
 // loader must either give a picture within its decode limit or a failure
 // naming the file. A picture it gives goes on through the workspace, the
-// crop and the encoder, as a save of it would. Seeded with the picture
-// corpus and the hostile files.
+// crop and the encoder, as a save of it would. tessaly-export's decode of
+// only the part the crop reads must refuse the same damaged files and give
+// the same crop. Seeded with the picture corpus and the hostile files.
 #include "gif/gif_encoder.h"
 #include "workspace/circle_crop.h"
 #include "workspace/picture_loader.h"
+#include "workspace/workspace_geometry.h"
 #include "workspace/workspace_model.h"
+#include "workspace/workspace_painter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -49,12 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The bytes as a file's are read into memory: the content decides the format.
     const QString input = QStringLiteral("fuzz.jpg");
-    const PictureLoadResult loaded =
-        PictureLoader::decode(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), input);
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const PictureLoadResult loaded = PictureLoader::decode(bytes, input);
+    // Zoomed in one step, as below: the part of the picture the crop reads.
+    const PicturePartResult part = PictureLoader::decodePart(bytes, input, [](QSize pictureSize) {
+        WorkspaceModel workspace;
+        workspace.open(pictureSize);
+        workspace.zoomIn();
+        return WorkspacePainter::sourceRect(pictureSize, workspace.pictureRect(),
+                                            QRectF(WorkspaceGeometry::cropPixels()));
+    });
     if (!loaded.ok()) {
         require(loaded.failure && loaded.failure.path == input, "the refusal does not name the file");
+        require(loaded.failure.kind != Failure::Kind::Damaged || !part.ok(), "the part of a damaged file was taken");
         return 0;
     }
+    require(part.ok(), "the part of a sound file was refused");
     require(!loaded.failure, "a picture and a failure at once");
     const QImage &picture = loaded.image;
     require(picture.width() > 0 && picture.height() > 0, "an empty picture");
@@ -66,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     workspace.zoomIn();
     CircleCrop crop;
     crop.crop(picture, workspace.pictureRect());
+    CircleCrop partCrop;
+    partCrop.crop(part.picture, workspace.pictureRect());
+    require(partCrop.result() == crop.result(), "the part's crop differs from the whole picture's");
     const QString output = outputPath();
     GIF encoder;
     const GifResult saved = encoder.SaveGIF(crop.result(), output, &crop.result(), true);
