@@ -216,6 +216,7 @@ struct Canvas {
     const Header &header;
     const std::vector<QRgb> &palette;
     QImage &image;
+    ImageMemory::Prefault &prefault;  // told of each stored row once it is done
 
     // Stored row y as the picture's row: bottom-up unless told otherwise.
     QRgb *row(int y) const
@@ -289,9 +290,11 @@ Outcome readUncompressed(const Reader &r, const Canvas &c)
 {
     const Header &h = c.header;
     const qsizetype stride = strideOf(h);
-    for (int y = 0; y < h.height; ++y)
+    for (int y = 0; y < h.height; ++y) {
         if (!readRow(c, r.at(h.pixelsAt + y * stride), c.row(y)))
             return Outcome::Corrupt;
+        c.prefault.filled(y + 1);
+    }
     return Outcome::Decoded;
 }
 
@@ -325,6 +328,7 @@ public:
                 ok = literal(value);
             if (!ok)
                 return Outcome::Corrupt;
+            m_c.prefault.filled(m_y);
         }
         return Outcome::Corrupt;  // no end-of-picture escape
     }
@@ -416,10 +420,11 @@ DecodedPicture BmpDecoder::decode(const QByteArray &file, qint64 byteLimit)
         ImageMemory::allocate({header.width, header.height}, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return {{}, Outcome::TooLarge};
-    const Canvas canvas{header, *palette, image};
     Outcome outcome;
     {
-        const ImageMemory::Prefault prefault(image);
+        using Order = ImageMemory::Prefault::Order;
+        ImageMemory::Prefault prefault(image, header.topDown ? Order::TopDown : Order::BottomUp);
+        const Canvas canvas{header, *palette, image, prefault};
         outcome = compressed ? RleReader(reader, canvas).read() : readUncompressed(reader, canvas);
     }
     if (outcome != Outcome::Decoded)

@@ -1,11 +1,13 @@
 #include "workspace/image_memory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
 
 namespace {
 
 constexpr std::uintptr_t HugePage = std::uintptr_t(2) << 20;
+constexpr qsizetype Stopped = -1;  // the prefault's filled bytes when it is to end
 
 struct Mapping {
     void *start;
@@ -67,18 +69,54 @@ QImage ImageMemory::allocate(QSize size, QImage::Format format)
     return image;
 }
 
-ImageMemory::Prefault::Prefault(QImage &image)
+ImageMemory::Prefault::Prefault(QImage &image, Order order) : m_bytesPerLine(image.bytesPerLine())
 {
     if (image.sizeInBytes() < LargeBytes)
         return;
     uchar *start = image.bits();
     const size_t length = size_t(image.sizeInBytes()) & ~size_t(4095);
-    // Without the kernel's support (before Linux 5.14) this does nothing.
-    m_thread = std::thread([start, length] { madvise(start, length, MADV_POPULATE_WRITE); });
+    if (order == Order::Scattered)
+        m_filled = image.sizeInBytes();
+    m_thread = std::thread([this, start, length, order] { touch(start, length, order == Order::BottomUp); });
 }
 
 ImageMemory::Prefault::~Prefault()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (!m_thread.joinable())
+        return;
+    m_filled = Stopped;
+    m_filled.notify_one();
+    m_thread.join();
+}
+
+void ImageMemory::Prefault::filled(int rows)
+{
+    if (!m_thread.joinable())
+        return;
+    // Told in steps of an eighth of the distance: each time may wake the thread.
+    const qsizetype bytes = qsizetype(rows) * m_bytesPerLine;
+    if (bytes - m_filled.load(std::memory_order_relaxed) < Ahead / 8)
+        return;
+    m_filled = bytes;
+    m_filled.notify_one();
+}
+
+// A huge page at a time, never further than Ahead beyond what is filled;
+// from the end when the rows are filled from the bottom.
+void ImageMemory::Prefault::touch(uchar *start, size_t length, bool bottomUp)
+{
+    for (size_t done = 0; done < length;) {
+        const qsizetype filled = m_filled;
+        if (filled == Stopped)
+            return;
+        const size_t reach = std::min(length, size_t(filled + Ahead) & ~size_t(4095));
+        if (done >= reach) {
+            m_filled.wait(filled);
+            continue;
+        }
+        const size_t step = std::min(reach - done, size_t(HugePage));
+        // Without the kernel's support (before Linux 5.14) this does nothing.
+        madvise(start + (bottomUp ? length - done - step : done), step, MADV_POPULATE_WRITE);
+        done += step;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <atomic>
 #include <thread>
 
 // Pixel memory for large pictures. Each 4 KB page of fresh memory costs a
@@ -19,18 +20,33 @@ public:
     // null when the memory is not there.
     static QImage allocate(QSize size, QImage::Format format);
 
-    // Touches every page of the image once from another thread while this
-    // one fills it, so the faults overlap with the filling instead of
-    // interrupting it. The image must outlive the object, which waits for
-    // the thread when it goes.
+    // Touches the image's pages from another thread while this one fills
+    // it, so the faults overlap with the filling instead of interrupting it.
+    // It stays at most Ahead bytes beyond the rows the filler says it has
+    // filled, so that a file whose header promises more rows than its data
+    // holds makes resident little more than the rows it did fill. The image
+    // must outlive the object, which stops and waits for the thread when it
+    // goes.
     class Prefault {
     public:
-        explicit Prefault(QImage &image);
+        // In which order the rows are filled; Scattered: a little of every
+        // row at once, so there is nothing to wait for.
+        enum class Order { TopDown, BottomUp, Scattered };
+        static constexpr qsizetype Ahead = qsizetype(64) << 20;
+
+        explicit Prefault(QImage &image, Order order = Order::TopDown);
         ~Prefault();
         Prefault(const Prefault &) = delete;
         Prefault &operator=(const Prefault &) = delete;
 
+        // rows: how many rows, counted in the fill order, hold their pixels.
+        void filled(int rows);
+
     private:
+        void touch(uchar *start, size_t length, bool bottomUp);
+
+        qsizetype m_bytesPerLine = 0;
+        std::atomic<qsizetype> m_filled{0};  // bytes
         std::thread m_thread;
     };
 };

@@ -215,7 +215,8 @@ struct Cut {
     bool readRest;
 };
 
-bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target *target, const Cut *cut)
+bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target *target, const Cut *cut,
+                ImageMemory::Prefault *prefault)
 {
     if (setjmp(errors->jump))
         return false;
@@ -245,6 +246,11 @@ bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target
                 std::memcpy(placed[j], rows[j] + qsizetype(part.left() - int(left)) * target->pixelBytes,
                             size_t(target->width) * target->pixelBytes);
         place(*target, placed, first - part.top(), count);
+        // What libjpeg makes up for lost data would fill the rest of the
+        // picture, which is refused anyway.
+        if (errors->dataLost > 0)
+            return false;
+        prefault->filled(first + count - part.top());
     }
     if (!cut->readRest) {
         jpeg_abort_decompress(info);
@@ -337,8 +343,9 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     const Cut cut{stored, scratch.data(), rest == JpegDecoder::Rest::Read};
     bool read = false;
     {
-        const ImageMemory::Prefault prefault(image);
-        read = readPixels(&info, &errors, &target, &cut);
+        using Order = ImageMemory::Prefault::Order;
+        ImageMemory::Prefault prefault(image, turn ? Order::Scattered : flip ? Order::BottomUp : Order::TopDown);
+        read = readPixels(&info, &errors, &target, &cut, &prefault);
     }
     if (!read || errors.dataLost > 0 || (errors.endMissing > 0 && multipleScans))
         return {{}, errors.outOfMemory ? Outcome::TooLarge : Outcome::Corrupt, {}, {}};
