@@ -80,6 +80,11 @@ Failure AtomicFile::findTarget()
     if (Failure refused = Failure::ofName(m_path))
         return refused;
     QByteArray target = QFile::encodeName(m_path);
+    // What the kernel finds there, links followed its way: a link's text can
+    // name no file at all, as /dev/stdout's does when it is a pipe.
+    struct stat found {};
+    if (::stat(target.constData(), &found) == 0 && !S_ISREG(found.st_mode))
+        return Failure::notRegular(found.st_mode, m_path);
     for (int links = 0;; ++links) {
         struct stat info {};
         if (::lstat(target.constData(), &info) != 0) {

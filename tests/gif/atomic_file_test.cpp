@@ -60,14 +60,18 @@ TEST_F(AtomicFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
     ASSERT_TRUE(QFile::link(loop, loop));
     const QString linkToPipe = path("to-pipe.gif");
     ASSERT_TRUE(QFile::link(pipe, linkToPipe));
+    // As /dev/stdout is when the output goes to a pipe: a link whose text names no file.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const QString openPipe = QStringLiteral("/proc/self/fd/%1").arg(pipeEnds[1]);
 
     struct Case {
         QString target;
         Kind kind;
     };
-    std::vector<Case> cases = {{pipe, Kind::IsPipe},     {socketPath, Kind::IsSocket},
-                               {folder, Kind::IsFolder}, {folder + "/", Kind::IsFolder},
-                               {loop, Kind::LinkLoop},   {linkToPipe, Kind::IsPipe}};
+    std::vector<Case> cases = {{pipe, Kind::IsPipe},           {socketPath, Kind::IsSocket}, {folder, Kind::IsFolder},
+                               {folder + "/", Kind::IsFolder}, {loop, Kind::LinkLoop},       {linkToPipe, Kind::IsPipe},
+                               {openPipe, Kind::IsPipe}};
     if (madeDevice)
         cases.push_back({device, Kind::IsDevice});
     const QStringList before = entries();
@@ -82,6 +86,8 @@ TEST_F(AtomicFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
         EXPECT_EQ(is.st_mode, was.st_mode);
     }
     EXPECT_EQ(entries(), before) << "nothing left beside them";
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 TEST_F(AtomicFileTest, ALinkIsFollowedToTheFileItNames)
