@@ -12,7 +12,9 @@
 #     scan data as the export does; its peak memory (target: under 64 MB),
 #     and the same for a progressive copy;
 #   - start of tessaly with the 48 MP photo until the photo shows in the
-#     workspace, against the build BASE_BUILD names if given (target 0.5 x);
+#     workspace (tessaly-photo-wait looks at the screen every half
+#     millisecond), against the build BASE_BUILD names if given (target
+#     0.5 x);
 #   - the peak resident memory of opening the 48 MP photo in the window and
 #     zooming it to the smallest factor and back to 1 (target: 1.5 x one
 #     decoded copy), then opening a second one (target: 2.3 x).
@@ -75,25 +77,6 @@ window_time() {  # window_time TITLE_PATTERN COMMAND...
   echo $((end - start))
 }
 
-# Nanoseconds from the start of the command until the middle of the
-# workspace (under the circle, off its frame) shows neither the desktop nor
-# the workspace's own colour: the photo is painted. The window opens where
-# it is placed, Xvfb having no window manager.
-photo_time() {  # photo_time COMMAND...
-  local start pid end pixel
-  start=$(now)
-  "$@" >/dev/null 2>&1 &
-  pid=$!
-  while :; do
-    pixel=$(import -window root -crop 1x1+389+424 -depth 8 txt:- 2>/dev/null | tail -n 1)
-    case "$pixel" in *"(0,0,0)"* | *"(220,237,246)"* | "") ;; *) break ;; esac
-  done
-  end=$(now)
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  echo $((end - start))
-}
-
 # Peak resident memory of a command, kB.
 peak_of() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 
@@ -141,10 +124,12 @@ progressive_kb=$(peak_of "$build/cli/tessaly-export" "$work/large-progressive.jp
 djpeg_kb=$(peak_of djpeg -crop "$crop" "$work/large.jpg")
 
 : >"$work/photo" >"$work/photo-base"
-photo_time "$build/app/tessaly" "$work/large.jpg" >/dev/null
+"$build/bench/tessaly-photo-wait" "$build/app/tessaly" "$work/large.jpg" >/dev/null
 for _ in $(seq "$runs"); do
-  photo_time "$build/app/tessaly" "$work/large.jpg" >>"$work/photo"
-  [ -n "${BASE_BUILD:-}" ] && photo_time "$BASE_BUILD/app/tessaly" "$work/large.jpg" >>"$work/photo-base"
+  "$build/bench/tessaly-photo-wait" "$build/app/tessaly" "$work/large.jpg" >>"$work/photo"
+  if [ -n "${BASE_BUILD:-}" ]; then
+    "$build/bench/tessaly-photo-wait" "$BASE_BUILD/app/tessaly" "$work/large.jpg" >>"$work/photo-base"
+  fi
 done
 
 tessaly=$(median <"$work/tessaly")
