@@ -1,6 +1,7 @@
 #include "workspace/failure_reason.h"
 
 #include "gif/gif_encoder.h"
+#include "workspace/header_limit.h"
 #include "workspace/picture_file.h"
 #include "workspace/picture_loader.h"
 
@@ -26,7 +27,9 @@ QString FailureReason::text(const Failure &failure)
     case Kind::Damaged: return QStringLiteral("图片数据已损坏或不完整");
     case Kind::FileTooLarge: return QStringLiteral("文件太大，超过 %1 MB 的上限").arg(PictureFile::LimitBytes >> 20);
     case Kind::PictureTooLarge:
-        return QStringLiteral("图片太大，超过 %1 MB 的解码上限").arg(PictureLoader::AllocationLimitMb);
+        return QStringLiteral("图片太大，解码上限为 %1 MB、每边 %2 像素")
+            .arg(PictureLoader::AllocationLimitMb)
+            .arg(headerLimit::MaxSide);
     case Kind::NoPicture: return QStringLiteral("没有图片");
     case Kind::TooLargeForGif: return QStringLiteral("图片太大，GIF 每边最多 %1 像素").arg(GIF::MaxSide);
     case Kind::SystemError: return QStringLiteral("系统错误（错误号 %1）").arg(failure.systemError);

@@ -295,10 +295,10 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     using Outcome = JpegDecoder::Outcome;
     if (!readHeader(&info, &errors, bytes)) {
         const int why = errors.pub.msg_code;
-        return {{},
-                why == JERR_BAD_PRECISION || why == JERR_SOF_UNSUPPORTED ? Outcome::Unsupported : Outcome::Corrupt,
-                {},
-                {}};
+        const Outcome outcome = why == JERR_BAD_PRECISION || why == JERR_SOF_UNSUPPORTED ? Outcome::Unsupported
+                                : why == JERR_IMAGE_TOO_BIG                              ? Outcome::TooLarge
+                                                                                         : Outcome::Corrupt;
+        return {{}, outcome, {}, {}};
     }
     // A progressive file without its end marker cannot be told from one cut
     // between two scans.

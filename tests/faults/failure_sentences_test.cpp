@@ -29,7 +29,7 @@ TEST(FailureSentences, EachKindHasItsOwnReasonInBothPrograms)
         {Kind::NotSupported, "不支持的图片格式"},
         {Kind::Damaged, "图片数据已损坏或不完整"},
         {Kind::FileTooLarge, "文件太大，超过 1024 MB 的上限"},
-        {Kind::PictureTooLarge, "图片太大，超过 1024 MB 的解码上限"},
+        {Kind::PictureTooLarge, "图片太大，解码上限为 1024 MB、每边 65535 像素"},
         {Kind::NoPicture, "没有图片"},
         {Kind::TooLargeForGif, "图片太大，GIF 每边最多 32767 像素"},
         {Kind::SystemError, "系统错误（错误号 5）"},

@@ -349,6 +349,8 @@ TEST_F(PictureLoaderTest, RefusesWhatIsNotAPictureFileOfItsFormatsForWhatItIs)
         {write("cut.jpg", cutJpeg()), Kind::Damaged},
         // 20000 x 20000 x 4 bytes = 1.6 GB, told from the header.
         {jpegClaiming("huge.jpg", 20000, 20000), Kind::PictureTooLarge},
+        // Past libjpeg's own limit of 65500 a side, which it names an error of its own.
+        {jpegClaiming("widest.jpg", 65535, 65535), Kind::PictureTooLarge},
         {bmpClaiming("huge.bmp", 20000, 20000), Kind::PictureTooLarge},
         // Valid kinds libjpeg-turbo's 8-bit build does not decode.
         {jpegWithFrame("twelve.jpg", 0xC1, 12), Kind::NotSupported},
