@@ -15,6 +15,8 @@
 #     workspace (tessaly-photo-wait looks at the screen every half
 #     millisecond), against the build BASE_BUILD names if given (target
 #     0.5 x);
+#   - tessaly-export of the 48 MP photo as a GIF and as a BMP against
+#     Pillow's script for the same face (target: 0.8 x each);
 #   - the peak resident memory of opening the 48 MP photo in the window and
 #     zooming it to the smallest factor and back to 1 (target: 1.5 x one
 #     decoded copy), then opening a second one (target: 2.3 x).
@@ -29,7 +31,7 @@ build="${1:-$source_dir/build/bench-release}"
 runs="${RUNS:-15}"
 
 source "$source_dir/cmake/setup.sh"
-tessaly_install_missing xvfb xauth xdotool imagemagick time libjpeg-turbo-progs
+tessaly_install_missing xvfb xauth xdotool imagemagick time libjpeg-turbo-progs python3-pil
 if [ -z "${1:-}" ]; then
   cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALY_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" >/dev/null
@@ -123,6 +125,40 @@ export48_kb=$(peak_of "$build/cli/tessaly-export" "$work/large.jpg" "$work/face4
 progressive_kb=$(peak_of "$build/cli/tessaly-export" "$work/large-progressive.jpg" "$work/face48p.gif")
 djpeg_kb=$(peak_of djpeg -crop "$crop" "$work/large.jpg")
 
+# Pillow's way to the same face at zoom 0: the centre square mapped onto the
+# cube's colours, the outside of the circle transparent. Debian's Python,
+# whatever else is called python3 on the PATH.
+cat >"$work/pillow_face.py" <<'PY'
+import sys
+from PIL import Image, ImageDraw
+picture = Image.open(sys.argv[1])
+left, top = (picture.width - 216) // 2, (picture.height - 216) // 2
+face = picture.crop((left, top, left + 216, top + 216)).convert("RGB")
+levels = [0, 64, 128, 192, 255]
+cube = Image.new("P", (1, 1))
+cube.putpalette([c for b in levels for g in levels for r in levels for c in (r, g, b)] + [0] * 393)
+indexed = face.quantize(palette=cube, dither=Image.Dither.NONE)
+outside = Image.new("L", (216, 216), 255)
+ImageDraw.Draw(outside).ellipse((0, 0, 215, 215), fill=0)
+indexed.paste(125, (0, 0, 216, 216), outside)
+indexed.save(sys.argv[2], transparency=125)
+PY
+/usr/bin/python3 -c "
+from PIL import Image
+import sys
+photo = Image.open(sys.argv[1] + '/large.jpg')
+photo.save(sys.argv[1] + '/large.bmp')
+photo.quantize(256, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE).save(sys.argv[1] + '/large.gif')
+" "$work"
+for kind in gif bmp; do
+  : >"$work/export-$kind" >"$work/pillow-$kind"
+  process_time /usr/bin/python3 "$work/pillow_face.py" "$work/large.$kind" "$work/pillow.gif" >/dev/null
+  for _ in $(seq "$runs"); do
+    process_time "$build/cli/tessaly-export" "$work/large.$kind" "$work/face-$kind.gif" >>"$work/export-$kind"
+    process_time /usr/bin/python3 "$work/pillow_face.py" "$work/large.$kind" "$work/pillow.gif" >>"$work/pillow-$kind"
+  done
+done
+
 : >"$work/photo" >"$work/photo-base"
 "$build/bench/tessaly-photo-wait" "$build/app/tessaly" "$work/large.jpg" >/dev/null
 for _ in $(seq "$runs"); do
@@ -160,6 +196,11 @@ if [ -n "${BASE_BUILD:-}" ]; then
 else
   echo "photo shown:      tessaly 8000x6000 $(ms "$(median <"$work/photo")") ms (BASE_BUILD unset: no anchor)"
 fi
+for kind in gif bmp; do
+  echo "export 8000x6000 $kind: tessaly-export $(ms "$(median <"$work/export-$kind")") ms, Pillow" \
+    "$(ms "$(median <"$work/pillow-$kind")") ms, ratio" \
+    "$(ratio "$(median <"$work/export-$kind")" "$(median <"$work/pillow-$kind")") (target 0.8)"
+done
 echo "peak memory:      $((peak_kb / 1024)) MB opening 8000x6000 and zooming to the smallest factor and back," \
   "$(ratio $((peak_kb * 1024)) "$copy_bytes") x one decoded copy (target 1.5); a second photo after it" \
   "$((second_kb / 1024)) MB, $(ratio $((second_kb * 1024)) "$copy_bytes") x (target 2.3)"
