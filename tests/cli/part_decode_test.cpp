@@ -5,6 +5,7 @@
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
 #include "workspace/picture_loader.h"
+#include "workspace/picture_turn.h"
 #include "workspace/workspace_model.h"
 
 #include <QImageWriter>
@@ -39,10 +40,11 @@ protected:
         EXPECT_TRUE(loaded.ok());
         WorkspaceModel model;
         ExportJob::place(model, loaded.image.size(), options);
+        const QImage turned = PictureTurn::turned(loaded.image, options.turns % 4);
         CircleCrop crop;
         const QString out = dir.filePath(QStringLiteral("whole.gif"));
         const auto colours = options.dither ? FaceWriter::Colours::Dithered : FaceWriter::Colours::Nearest;
-        EXPECT_TRUE(FaceWriter::write(crop, loaded.image, model.pictureRect(), out, {}, colours).isWritten());
+        EXPECT_TRUE(FaceWriter::write(crop, turned, model.pictureRect(), out, {}, colours).isWritten());
         return readFile(out);
     }
 
@@ -79,6 +81,7 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
         QPoint move;
         QPoint nudge;
         bool dither = false;
+        int turns = 0;
     };
     const Place places[] = {
         {0, {}, {}},
@@ -91,6 +94,10 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
         {12, {740, 550}, {}},
         {0, {700, 500}, {}, true},  // error diffusion reads the whole square
         {-3, {}, {}, true},
+        {0, {700, 500}, {}, false, 1},  // --rotate: the part asked for in the picture as read
+        {-3, {-37, 21}, {}, false, -1},
+        {12, {740, 550}, {}, false, 2},
+        {-8, {}, {}, false, 7},
     };
     for (const Picture &picture : pictures)
         for (T orientation : orientations) {
@@ -105,11 +112,13 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
                 options.move = place.move;
                 options.nudge = place.nudge;
                 options.dither = place.dither;
+                options.turns = place.turns;
                 const QByteArray whole = wholeFace(options.input, options);
                 ASSERT_FALSE(whole.isEmpty());
                 EXPECT_EQ(partFace(options), whole)
                     << picture.name << ", orientation " << int(orientation) << ", zoom " << place.zoom << ", move "
-                    << place.move.x() << "," << place.move.y() << (place.dither ? ", dithered" : "");
+                    << place.move.x() << "," << place.move.y() << (place.dither ? ", dithered" : "") << ", turns "
+                    << place.turns;
             }
         }
 }
