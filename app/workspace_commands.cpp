@@ -116,7 +116,8 @@ void WorkspaceCommands::decode(const PictureRead &read, const QString &path)
     }
     if (!read.early.picture().isNull())
         emit earlyPictureShown(read.early, placedAtFactorOne(read.early.size()));
-    m_reader.start([bytes = read.bytes, path](const std::atomic_bool &) { return PictureLoader::decode(bytes, path); },
+    m_reader.start([bytes = read.bytes,
+                    path](const std::atomic_bool &cancelled) { return PictureLoader::decode(bytes, path, &cancelled); },
                    [this, path](const PictureLoadResult &loaded) { finishOpen(loaded, path); });
 }
 

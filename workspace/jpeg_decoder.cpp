@@ -35,6 +35,7 @@ struct ErrorManager {
     int endMissing;  // the data ended before the end marker
     bool outOfMemory;  // libjpeg would have needed more than it was allowed
     jpeg_progress_mgr progress;  // counts the scans
+    const std::atomic_bool *cancelled;  // may be null
 };
 
 [[noreturn]] void leave(j_common_ptr info)
@@ -44,13 +45,17 @@ struct ErrorManager {
     std::longjmp(errors->jump, 1);
 }
 
-// Called between the pieces of input a file of several scans is read in.
+// Called between the pieces of input a file of several scans is read in,
+// and before each call for rows.
 void countScans(j_common_ptr info)
 {
     if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
         info->err->msg_code = JERR_BAD_PROGRESSION;
         leave(info);
     }
+    const std::atomic_bool *cancelled = reinterpret_cast<ErrorManager *>(info->err)->cancelled;
+    if (cancelled && cancelled->load(std::memory_order_relaxed))
+        leave(info);
 }
 
 // What libjpeg allocates beyond the picture for a file of several scans
@@ -362,11 +367,13 @@ void prepare(jpeg_decompress_struct &info, ErrorManager &errors)
 }
 
 JpegDecoder::Result decodeWithErrors(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit,
-                                     const JpegDecoder::PartFor *partFor, JpegDecoder::Rest rest)
+                                     const JpegDecoder::PartFor *partFor, JpegDecoder::Rest rest,
+                                     const std::atomic_bool *cancelled = nullptr)
 {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     prepare(info, errors);
+    errors.cancelled = cancelled;
     JpegDecoder::Result result = decodeWith(info, errors, bytes, upright, byteLimit, partFor, rest);
     jpeg_destroy_decompress(&info);
     return result;
@@ -375,9 +382,9 @@ JpegDecoder::Result decodeWithErrors(QByteArrayView bytes, QImageIOHandler::Tran
 }  // namespace
 
 JpegDecoder::Result JpegDecoder::decode(QByteArrayView bytes, QImageIOHandler::Transformations upright,
-                                        qint64 byteLimit)
+                                        qint64 byteLimit, const std::atomic_bool *cancelled)
 {
-    return decodeWithErrors(bytes, upright, byteLimit, nullptr, Rest::Read);
+    return decodeWithErrors(bytes, upright, byteLimit, nullptr, Rest::Read, cancelled);
 }
 
 bool JpegDecoder::hasSeveralScans(QByteArrayView bytes)

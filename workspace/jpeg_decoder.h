@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageIOHandler>
 #include <QRect>
+#include <atomic>
 #include <functional>
 
 // Decodes a JPEG file, already in memory, with libjpeg-turbo straight into the picture the
@@ -35,8 +36,10 @@ public:
     // upright: the turn and mirror that make the stored picture upright, as
     // QImageReader::transformation() reports it from the EXIF orientation.
     // byteLimit: the largest picture accepted, counted at four bytes a pixel
-    // whatever the format; checked before any pixel is decoded.
-    static Result decode(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit);
+    // whatever the format; checked before any pixel is decoded. cancelled,
+    // once set, ends the decode within a row or a scan's band, with no picture.
+    static Result decode(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit,
+                         const std::atomic_bool *cancelled = nullptr);
     // Decodes only the part partFor names (cut to the picture; a pixel of
     // the corner when that leaves nothing), the same pixels as that part of
     // decode()'s picture. With the rest read, exactly the files decode()

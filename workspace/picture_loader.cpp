@@ -38,9 +38,9 @@ PictureLoadResult fromJpeg(JpegDecoder::Result decoded, const QByteArray &bytes,
     return refused(Failure::Kind::Damaged, name);
 }
 
-PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name)
+PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name, const std::atomic_bool *cancelled)
 {
-    return fromJpeg(JpegDecoder::decode(bytes, ExifOrientation::read(bytes), LimitBytes), bytes, name);
+    return fromJpeg(JpegDecoder::decode(bytes, ExifOrientation::read(bytes), LimitBytes, cancelled), bytes, name);
 }
 
 PictureLoadResult fromDecoder(DecodedPicture decoded, const QString &name)
@@ -101,7 +101,8 @@ PictureLoadResult inSrgb(PictureLoadResult result)
     return result;
 }
 
-PictureLoadResult decodeFormat(PictureFormat format, const QByteArray &bytes, const QString &name)
+PictureLoadResult decodeFormat(PictureFormat format, const QByteArray &bytes, const QString &name,
+                               const std::atomic_bool *cancelled)
 {
     const QByteArray qtReader = PictureFormats::qtReader(format);
     if (format == PictureFormat::Unsupported)
@@ -120,14 +121,14 @@ PictureLoadResult decodeFormat(PictureFormat format, const QByteArray &bytes, co
     buffer.open(QIODevice::ReadOnly);
     // Over a buffer Qt's readers see no file name, so photo@2x.jpg keeps a
     // pixel ratio of 1: the workspace counts the picture's own pixels.
-    return format == PictureFormat::Jpeg ? decodeJpeg(bytes, name) : decodeWithQt(buffer, qtReader, name);
+    return format == PictureFormat::Jpeg ? decodeJpeg(bytes, name, cancelled) : decodeWithQt(buffer, qtReader, name);
 }
 
 }  // namespace
 
-PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &name)
+PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &name, const std::atomic_bool *cancelled)
 {
-    return inSrgb(decodeFormat(PictureFormats::sniff(bytes), bytes, name));
+    return inSrgb(decodeFormat(PictureFormats::sniff(bytes), bytes, name, cancelled));
 }
 
 PictureLoadResult PictureLoader::load(const QString &path)

@@ -47,8 +47,10 @@ public:
 
     static PictureLoadResult load(const QString &path);
     // A picture already in memory, such as one read from standard input;
-    // name is what a failure names.
-    static PictureLoadResult decode(const QByteArray &bytes, const QString &name);
+    // name is what a failure names. cancelled, once set, ends a long decode
+    // early with no picture (a JPEG's; the other formats decode fast).
+    static PictureLoadResult decode(const QByteArray &bytes, const QString &name,
+                                    const std::atomic_bool *cancelled = nullptr);
     // For a single drawing, such as tessaly-export's crop: of a JPEG only the
     // part partFor names for the upright size is decoded, its other rows
     // still read through so that the same files are refused; the limit

@@ -392,6 +392,22 @@ TEST_F(PictureLoaderTest, ProgressiveFilesOfMoreThanAThousandScansAreRefused)
     EXPECT_EQ(PictureLoader::decode(withScans(progressive, 1001), "1001").failure.kind, Failure::Kind::Damaged);
 }
 
+// An open the user has given up on (Esc, or the window closed) stops its
+// decode instead of running it to the end; baseline and progressive files
+// spend their time in different parts of libjpeg.
+TEST_F(PictureLoaderTest, ACancelledJpegDecodeGivesNoPicture)
+{
+    QImageWriter writer(path("p.jpg"), "JPEG");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(busy(24, 16)));
+    const QByteArray files[] = {readFile(save("b.jpg", busy(24, 16), "JPEG")), readFile(path("p.jpg"))};
+    const std::atomic_bool cancelled = true;
+    for (const QByteArray &bytes : files) {
+        ASSERT_TRUE(PictureLoader::decode(bytes, "jpeg").ok());
+        EXPECT_FALSE(PictureLoader::decode(bytes, "jpeg", &cancelled).ok());
+    }
+}
+
 TEST_F(PictureLoaderTest, FilesOverOneGibibyteAreRefusedUnread)
 {
     const QString sparse = path("large.bmp");
