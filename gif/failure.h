@@ -22,6 +22,7 @@ struct Failure {
         NameTooLong,
         NameNotUtf8,
         NotSupported,
+        EmptyFile,
         Damaged,
         FileTooLarge,
         PictureTooLarge,

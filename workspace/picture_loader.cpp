@@ -105,6 +105,8 @@ PictureLoadResult decodeFormat(PictureFormat format, const QByteArray &bytes, co
                                const std::atomic_bool *cancelled)
 {
     const QByteArray qtReader = PictureFormats::qtReader(format);
+    if (bytes.isEmpty())
+        return refused(Failure::Kind::EmptyFile, name);
     if (format == PictureFormat::Unsupported)
         return refused(Failure::Kind::NotSupported, name);
 

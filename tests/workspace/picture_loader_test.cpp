@@ -339,6 +339,7 @@ TEST_F(PictureLoaderTest, RefusesWhatIsNotAPictureFileOfItsFormatsForWhatItIs)
         {loop, Kind::LinkLoop},
         {path("missing/a.jpg"), Kind::NotFound},
         {write("text.jpg", "not a picture at all"), Kind::NotSupported},
+        {write("empty.jpg", ""), Kind::EmptyFile},
         // An SVG can name other files, itself included, in its pictures.
         {write("self.jpg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
                            "<image xlink:href='self.jpg' width='10' height='10'/></svg>"),
