@@ -407,7 +407,7 @@ DecodedPicture BmpDecoder::decode(const QByteArray &file, qint64 byteLimit)
     Header header;
     if (const auto refused = readHeader(reader, header))
         return {{}, *refused};
-    if (!headerLimit::fits(header.width, header.height) || qint64(header.width) * header.height * 4 > byteLimit)
+    if (!headerLimit::fits(header.width, header.height, byteLimit))
         return {{}, Outcome::TooLarge};
     const std::optional<std::vector<QRgb>> palette = readPalette(reader, header);
     if (!palette)

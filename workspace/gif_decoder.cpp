@@ -1,5 +1,6 @@
 #include "workspace/gif_decoder.h"
 
+#include "workspace/header_limit.h"
 #include "workspace/image_memory.h"
 
 #include <QRect>
@@ -128,7 +129,8 @@ DecodedPicture GifDecoder::decode(const QByteArray &file, qint64 byteLimit)
     // A screen of no size is taken to be the image's extent.
     const QSize screen = gif->SWidth > 0 && gif->SHeight > 0 ? QSize(gif->SWidth, gif->SHeight)
                                                              : QSize(desc.Left + desc.Width, desc.Top + desc.Height);
-    if (qint64(screen.width()) * screen.height() * 4 > byteLimit || qint64(desc.Width) * desc.Height * 4 > byteLimit)
+    if (!headerLimit::fits(screen.width(), screen.height(), byteLimit) ||
+        !headerLimit::fits(desc.Width, desc.Height, byteLimit))
         return {{}, Outcome::TooLarge};
 
     QImage image = ImageMemory::allocate({desc.Width, desc.Height}, QImage::Format_Indexed8);

@@ -15,4 +15,10 @@ inline constexpr bool fits(qint64 width, qint64 height)
     return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
 }
 
+// The same, and its decoded picture, at four bytes a pixel, within byteLimit.
+inline constexpr bool fits(qint64 width, qint64 height, qint64 byteLimit)
+{
+    return fits(width, height) && width * height * 4 <= byteLimit;
+}
+
 }  // namespace headerLimit

@@ -31,11 +31,6 @@ Outcome outcomeOf(heif_error error)
     }
 }
 
-bool fits(int width, int height, qint64 byteLimit)
-{
-    return headerLimit::fits(width, height) && qint64(width) * height * 4 <= byteLimit;
-}
-
 // The colour space an nclx description names, when there is one to convert
 // from: sRGB's own primaries with an sRGB-like curve need nothing, and
 // curves for HDR (PQ, HLG) are left alone.
@@ -129,9 +124,10 @@ DecodedPicture HeifDecoder::decode(const QByteArray &file, qint64 byteLimit)
         return {{}, outcomeOf(error)};
     const Owned<heif_image_handle> handle(rawHandle);
     // The coded size and the shown one: both are allocated.
-    if (!fits(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()), byteLimit) ||
-        !fits(heif_image_handle_get_ispe_width(handle.get()), heif_image_handle_get_ispe_height(handle.get()),
-              byteLimit))
+    if (!headerLimit::fits(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()),
+                           byteLimit) ||
+        !headerLimit::fits(heif_image_handle_get_ispe_width(handle.get()),
+                           heif_image_handle_get_ispe_height(handle.get()), byteLimit))
         return {{}, Outcome::TooLarge};
 
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());

@@ -322,6 +322,10 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
         if (part.isEmpty())
             part = QRect(0, 0, 1, 1);
     }
+    // A look at the part alone is worth nothing when it is the whole picture
+    // or when, with several scans, it costs as much as the whole: no pixels.
+    if (rest == JpegDecoder::Rest::Left && (multipleScans || part.size() == uprightSize))
+        return {{}, Outcome::Decoded, part.topLeft(), uprightSize};
     const QRect stored = storedPart(part, QSize(width, height), mirror, flip, turn);
     const qint64 pictureBytes = qint64(stored.width()) * stored.height() * 4;
     if (pictureBytes + coefficientBytes(info) > byteLimit)
@@ -385,16 +389,6 @@ JpegDecoder::Result JpegDecoder::decode(QByteArrayView bytes, QImageIOHandler::T
                                         qint64 byteLimit, const std::atomic_bool *cancelled)
 {
     return decodeWithErrors(bytes, upright, byteLimit, nullptr, Rest::Read, cancelled);
-}
-
-bool JpegDecoder::hasSeveralScans(QByteArrayView bytes)
-{
-    jpeg_decompress_struct info{};
-    ErrorManager errors{};
-    prepare(info, errors);
-    const bool several = readHeader(&info, &errors, bytes) && jpeg_has_multiple_scans(&info);
-    jpeg_destroy_decompress(&info);
-    return several;
 }
 
 JpegDecoder::Result JpegDecoder::decodePart(QByteArrayView bytes, QImageIOHandler::Transformations upright,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/decoded_picture.h"
+
 #include <QByteArrayView>
 #include <QImage>
 #include <QImageIOHandler>
@@ -19,7 +21,7 @@ class JpegDecoder {
 public:
     // Unsupported: a valid file of a kind this build of libjpeg does not
     // decode (12 or 16 bits a sample, lossless, hierarchical).
-    enum class Outcome { Decoded, Corrupt, TooLarge, Unsupported };
+    using Outcome = DecodedPicture::Outcome;
 
     struct Result {
         QImage image;  // null unless Decoded
@@ -30,7 +32,9 @@ public:
     // The part of the upright picture to decode, given its size.
     using PartFor = std::function<QRect(QSize uprightSize)>;
     // What becomes of the scan data after the part: read to its end, or left
-    // unread (for a look at the part alone, which says nothing of the rest).
+    // unread (for a look at the part alone, which says nothing of the rest;
+    // Decoded with no pixels where the part is the whole picture or the file
+    // has several scans, since the look would then cost the whole decode).
     enum class Rest { Read, Left };
 
     // upright: the turn and mirror that make the stored picture upright, as
@@ -46,7 +50,4 @@ public:
     // refuses are refused, except that the limit counts the part.
     static Result decodePart(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit,
                              const PartFor &partFor, Rest rest = Rest::Read);
-    // Whether the header says the file has several scans (progressive):
-    // any part of it then costs as much as the whole.
-    static bool hasSeveralScans(QByteArrayView bytes);
 };

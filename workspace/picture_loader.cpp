@@ -19,29 +19,7 @@ namespace {
 
 constexpr qint64 LimitBytes = qint64(PictureLoader::AllocationLimitMb) * 1024 * 1024;
 
-// The decoded size a header claims, in bytes, as Qt's limit counts it
-// roughly (four bytes a pixel); only used to name the refusal.
-bool claimsTooMuch(QSize size) { return qint64(size.width()) * size.height() * 4 > LimitBytes; }
-
 PictureLoadResult refused(Failure::Kind kind, const QString &name) { return {QImage(), {kind, name, 0}}; }
-
-PictureLoadResult fromJpeg(JpegDecoder::Result decoded, const QByteArray &bytes, const QString &name)
-{
-    switch (decoded.outcome) {
-    case JpegDecoder::Outcome::Decoded:
-        decoded.image.setColorSpace(JpegColourProfile::read(bytes));
-        return {std::move(decoded.image), {}};
-    case JpegDecoder::Outcome::TooLarge: return refused(Failure::Kind::PictureTooLarge, name);
-    case JpegDecoder::Outcome::Unsupported: return refused(Failure::Kind::NotSupported, name);
-    case JpegDecoder::Outcome::Corrupt: break;
-    }
-    return refused(Failure::Kind::Damaged, name);
-}
-
-PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name, const std::atomic_bool *cancelled)
-{
-    return fromJpeg(JpegDecoder::decode(bytes, ExifOrientation::read(bytes), LimitBytes, cancelled), bytes, name);
-}
 
 PictureLoadResult fromDecoder(DecodedPicture decoded, const QString &name)
 {
@@ -52,6 +30,18 @@ PictureLoadResult fromDecoder(DecodedPicture decoded, const QString &name)
     case DecodedPicture::Outcome::Corrupt: break;
     }
     return refused(Failure::Kind::Damaged, name);
+}
+
+PictureLoadResult fromJpeg(JpegDecoder::Result decoded, const QByteArray &bytes, const QString &name)
+{
+    if (decoded.outcome == JpegDecoder::Outcome::Decoded)
+        decoded.image.setColorSpace(JpegColourProfile::read(bytes));
+    return fromDecoder({std::move(decoded.image), decoded.outcome}, name);
+}
+
+PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name, const std::atomic_bool *cancelled)
+{
+    return fromJpeg(JpegDecoder::decode(bytes, ExifOrientation::read(bytes), LimitBytes, cancelled), bytes, name);
 }
 
 // Qt's PNG reader makes a colour space of gAMA and cHRM chunks too; only an
@@ -71,8 +61,14 @@ bool pngHasIccProfile(QByteArrayView png)
     return false;
 }
 
-PictureLoadResult decodeWithQt(QBuffer &buffer, const QByteArray &qtReader, const QString &name)
+PictureLoadResult decodeWithQt(const QByteArray &bytes, const QByteArray &qtReader, const QString &name)
 {
+    QImageReader::setAllocationLimit(PictureLoader::AllocationLimitMb);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // Over a buffer Qt's readers see no file name, so photo@2x.jpg keeps a
+    // pixel ratio of 1: the workspace counts the picture's own pixels.
     QImageReader reader(&buffer, qtReader);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
@@ -82,13 +78,16 @@ PictureLoadResult decodeWithQt(QBuffer &buffer, const QByteArray &qtReader, cons
     QImage image = reader.read();
     // A reader may hand back a picture and still report an error.
     if (!image.isNull() && reader.error() == QImageReader::UnknownError) {
-        if (qtReader == "png" && !pngHasIccProfile(buffer.data()))
+        if (qtReader == "png" && !pngHasIccProfile(bytes))
             image.setColorSpace(QColorSpace());
         return {std::move(image), {}};
     }
     if (reader.error() == QImageReader::UnsupportedFormatError)
         return refused(Failure::Kind::NotSupported, name);  // no reader for it here
-    return refused(claimsTooMuch(claimed) ? Failure::Kind::PictureTooLarge : Failure::Kind::Damaged, name);
+    // Qt's own limit refuses at about four bytes a pixel; only the wording
+    // depends on it.
+    const bool tooLarge = claimed.isValid() && !headerLimit::fits(claimed.width(), claimed.height(), LimitBytes);
+    return refused(tooLarge ? Failure::Kind::PictureTooLarge : Failure::Kind::Damaged, name);
 }
 
 // A picture with a colour profile is shown and saved in sRGB, converted once
@@ -104,26 +103,20 @@ PictureLoadResult inSrgb(PictureLoadResult result)
 PictureLoadResult decodeFormat(PictureFormat format, const QByteArray &bytes, const QString &name,
                                const std::atomic_bool *cancelled)
 {
-    const QByteArray qtReader = PictureFormats::qtReader(format);
     if (bytes.isEmpty())
         return refused(Failure::Kind::EmptyFile, name);
     if (format == PictureFormat::Unsupported)
         return refused(Failure::Kind::NotSupported, name);
 
+    if (format == PictureFormat::Jpeg)
+        return decodeJpeg(bytes, name, cancelled);
     if (format == PictureFormat::Bmp)
         return fromDecoder(BmpDecoder::decode(bytes, LimitBytes), name);
     if (format == PictureFormat::Gif)
         return fromDecoder(GifDecoder::decode(bytes, LimitBytes), name);
     if (format == PictureFormat::Heif || format == PictureFormat::Avif)
         return fromDecoder(HeifDecoder::decode(bytes, LimitBytes), name);
-
-    QImageReader::setAllocationLimit(PictureLoader::AllocationLimitMb);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // Over a buffer Qt's readers see no file name, so photo@2x.jpg keeps a
-    // pixel ratio of 1: the workspace counts the picture's own pixels.
-    return format == PictureFormat::Jpeg ? decodeJpeg(bytes, name, cancelled) : decodeWithQt(buffer, qtReader, name);
+    return decodeWithQt(bytes, PictureFormats::qtReader(format), name);
 }
 
 }  // namespace
@@ -164,9 +157,9 @@ PictureRead PictureLoader::read(const QString &path, const JpegDecoder::PartFor 
     if (file.failure)
         return {{}, file.failure, {}};
     PictureLevels early;
-    if (PictureFormats::sniff(file.bytes) == PictureFormat::Jpeg && !JpegDecoder::hasSeveralScans(file.bytes)) {
+    if (PictureFormats::sniff(file.bytes) == PictureFormat::Jpeg) {
         const PicturePartResult part = decodePart(file.bytes, path, earlyPart, JpegDecoder::Rest::Left);
-        if (part.ok() && part.picture.picture().size() != part.picture.size())
+        if (part.ok() && !part.picture.picture().isNull())
             early = part.picture;
     }
     return {std::move(file.bytes), {}, early};
