@@ -1,7 +1,7 @@
 #include "app/workspace_view.h"
 
 #include "ui/colours.h"
-#include "workspace/cube_dither.h"
+#include "workspace/face_writer.h"
 #include "workspace/picture_document.h"
 #include "workspace/workspace_geometry.h"
 #include "workspace/workspace_painter.h"
@@ -50,10 +50,11 @@ void WorkspaceView::paintHatch(QPainter &painter) const
 // Drawn pixel for pixel, each replicated on finer displays.
 void WorkspaceView::paintFace(QPainter &painter)
 {
-    m_faceCrop.crop(m_document->levels(), m_document->model().pictureRect());
+    const QImage face = FaceWriter::face(m_faceCrop, m_document->levels(), m_document->model().pictureRect(),
+                                         FaceWriter::Colours::Dithered);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(WorkspaceGeometry::cropPixels().topLeft(), CubeDither::dither(m_faceCrop.result()));
+    painter.drawImage(WorkspaceGeometry::cropPixels().topLeft(), face);
     painter.restore();
 }
 

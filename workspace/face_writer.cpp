@@ -10,18 +10,23 @@ template <typename Target>
 GifResult writeFace(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips, Target &target,
                     std::function<void()> betweenRows, FaceWriter::Colours colours)
 {
-    crop.crop(picture, pictureTwips);
-    // The picture carries the crop; the surface it came from is where the
-    // encoder reads the pixels. Transparent black outside the circle becomes
-    // the transparent colour (black, 0), dark photo pixels stay opaque. The
-    // dithered picture holds cube colours only, which the encoder keeps.
-    const QImage pic = colours == FaceWriter::Colours::Dithered ? CubeDither::dither(crop.result()) : crop.result();
+    // The picture is also the surface the encoder reads the pixels from.
+    // Transparent black outside the circle becomes the transparent colour
+    // (black, 0), dark photo pixels stay opaque.
+    const QImage pic = FaceWriter::face(crop, picture, pictureTwips, colours);
     GIF encoder;
     encoder.setBetweenRows(std::move(betweenRows));
     return encoder.SaveGIF(pic, target, &pic, true);
 }
 
 }  // namespace
+
+QImage FaceWriter::face(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips, Colours colours)
+{
+    crop.crop(picture, pictureTwips);
+    // The dithered picture holds cube colours only, which the encoder keeps.
+    return colours == Colours::Dithered ? CubeDither::dither(crop.result()) : crop.result();
+}
 
 GifResult FaceWriter::write(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
                             const QString &path, std::function<void()> betweenRows, Colours colours)

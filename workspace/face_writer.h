@@ -21,6 +21,11 @@ public:
     // diffusion chooses the cube colours first.
     enum class Colours { Nearest, Dithered };
 
+    // The face's pixels as the encoder receives them: the circle cut into
+    // crop's buffer, then dithered onto the cube when asked. The preview
+    // shows exactly these.
+    static QImage face(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips, Colours colours);
+
     // pictureTwips: the picture's place and size in twips, relative to the
     // workspace's inner top-left. The file at path is replaced only by a
     // complete new one. betweenRows: the encoder's step after every tenth
