@@ -6,7 +6,7 @@
 #include "ui/artwork.h"
 #include "ui/colours.h"
 #include "ui/picture_button.h"
-#include "workspace/twips.h"
+#include "base/twips.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gif/failure.h"
+#include "base/failure.h"
 
 #include <QString>
 

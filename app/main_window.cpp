@@ -11,7 +11,7 @@
 #include "ui/artwork.h"
 #include "ui/colours.h"
 #include "ui/picture_button.h"
-#include "workspace/twips.h"
+#include "base/twips.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>

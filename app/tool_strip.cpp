@@ -3,7 +3,7 @@
 #include "app/tool_button.h"
 #include "ui/artwork.h"
 #include "ui/colours.h"
-#include "workspace/twips.h"
+#include "base/twips.h"
 
 #include <QKeySequence>
 #include <QMouseEvent>

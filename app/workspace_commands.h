@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/tool_index.h"
-#include "workspace/off_thread_job.h"
+#include "base/off_thread_job.h"
 #include "workspace/picture_levels.h"
 #include "workspace/place_history.h"
 

@@ -1,6 +1,6 @@
 #include "gif/gif_encoder.h"
 
-#include "gif/atomic_file.h"
+#include "base/atomic_file.h"
 #include "gif/byte_sink.h"
 #include "gif/gif_writer.h"
 #include "gif/indexed_picture.h"

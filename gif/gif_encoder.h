@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gif/descriptor_device.h"
+#include "base/descriptor_device.h"
 #include "gif/gif_result.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gif/failure.h"
+#include "base/failure.h"
 
 // What a save came to; a failure says why and names the file.
 struct GifResult {

@@ -1,6 +1,6 @@
 #include "workspace/command_line.h"
 
-#include "gif/failure.h"
+#include "base/failure.h"
 #include "tessaly_config.h"
 #include "workspace/failure_reason.h"
 

@@ -1,8 +1,8 @@
 #include "workspace/failure_reason.h"
 
 #include "gif/gif_encoder.h"
-#include "workspace/header_limit.h"
-#include "workspace/picture_file.h"
+#include "base/header_limit.h"
+#include "base/picture_file.h"
 #include "workspace/picture_loader.h"
 
 QString FailureReason::text(const Failure &failure)

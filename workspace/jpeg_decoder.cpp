@@ -1,7 +1,7 @@
 #include "workspace/jpeg_decoder.h"
 
-#include "workspace/header_limit.h"
-#include "workspace/image_memory.h"
+#include "base/header_limit.h"
+#include "base/image_memory.h"
 
 #include <algorithm>
 #include <csetjmp>

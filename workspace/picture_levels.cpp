@@ -1,6 +1,6 @@
 #include "workspace/picture_levels.h"
 
-#include "workspace/image_memory.h"
+#include "base/image_memory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 #include "workspace/bmp_decoder.h"
 #include "workspace/exif_orientation.h"
 #include "workspace/gif_decoder.h"
-#include "workspace/header_limit.h"
+#include "base/header_limit.h"
 #include "workspace/heif_decoder.h"
 #include "workspace/jpeg_colour_profile.h"
 #include "workspace/jpeg_decoder.h"
-#include "workspace/picture_file.h"
+#include "base/picture_file.h"
 #include "workspace/picture_format.h"
 
 #include <QBuffer>

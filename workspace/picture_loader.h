@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gif/failure.h"
+#include "base/failure.h"
 #include "workspace/jpeg_decoder.h"
 #include "workspace/picture_levels.h"
 

@@ -1,6 +1,6 @@
 #include "workspace/picture_turn.h"
 
-#include "workspace/image_memory.h"
+#include "base/image_memory.h"
 
 #include <QTransform>
 #include <algorithm>

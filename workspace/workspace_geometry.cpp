@@ -1,6 +1,6 @@
 #include "workspace/workspace_geometry.h"
 
-#include "workspace/twips.h"
+#include "base/twips.h"
 
 QPoint WorkspaceGeometry::zoomAnchor()
 {

@@ -1,6 +1,6 @@
 #include "workspace/workspace_model.h"
 
-#include "workspace/twips.h"
+#include "base/twips.h"
 #include "workspace/workspace_geometry.h"
 
 #include <QtMath>

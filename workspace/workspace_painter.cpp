@@ -1,7 +1,7 @@
 #include "workspace/workspace_painter.h"
 
 #include "workspace/picture_levels.h"
-#include "workspace/twips.h"
+#include "base/twips.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "support/files.h"
 #include "support/heif_files.h"
 #include "support/pictures.h"
-#include "workspace/picture_file.h"
+#include "base/picture_file.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "workspace/circle_crop.h"
 #include "workspace/picture_levels.h"
-#include "workspace/twips.h"
+#include "base/twips.h"
 #include "workspace/workspace_geometry.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "gif/atomic_file.h"
+#include "base/atomic_file.h"
 #include "gif/gif_encoder.h"
 #include "support/bound_socket.h"
 #include "support/files.h"

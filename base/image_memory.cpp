@@ -1,4 +1,4 @@
-#include "workspace/image_memory.h"
+#include "base/image_memory.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "gif/failure.h"
+#include "base/failure.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "workspace/off_thread_job.h"
+#include "base/off_thread_job.h"
 
 #include "support/pictures.h"
 #include "workspace/picture_levels.h"

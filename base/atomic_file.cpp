@@ -1,4 +1,4 @@
-#include "gif/atomic_file.h"
+#include "base/atomic_file.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "workspace/picture_file.h"
+#include "base/picture_file.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "gif/descriptor_device.h"
+#include "base/descriptor_device.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gif/descriptor_device.h"
-#include "gif/failure.h"
+#include "base/descriptor_device.h"
+#include "base/failure.h"
 
 #include <QByteArray>
 #include <QString>
