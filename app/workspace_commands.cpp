@@ -7,9 +7,9 @@
 #include "app/user_dialogs.h"
 #include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
-#include "workspace/picture_turn.h"
+#include "render/picture_turn.h"
 #include "workspace/workspace_geometry.h"
-#include "workspace/workspace_painter.h"
+#include "render/workspace_painter.h"
 
 #include <QCursor>
 #include <QGuiApplication>

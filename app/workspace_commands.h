@@ -2,7 +2,7 @@
 
 #include "app/tool_index.h"
 #include "base/off_thread_job.h"
-#include "workspace/picture_levels.h"
+#include "render/picture_levels.h"
 #include "workspace/place_history.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "workspace/face_writer.h"
 #include "workspace/picture_document.h"
 #include "workspace/workspace_geometry.h"
-#include "workspace/workspace_painter.h"
+#include "render/workspace_painter.h"
 
 #include <QMouseEvent>
 #include <QPainter>

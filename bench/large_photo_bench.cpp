@@ -9,7 +9,7 @@
 #include "workspace/face_writer.h"
 #include "workspace/picture_document.h"
 #include "workspace/picture_loader.h"
-#include "workspace/picture_turn.h"
+#include "render/picture_turn.h"
 
 #include <QFile>
 #include <QTemporaryDir>

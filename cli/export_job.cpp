@@ -8,11 +8,11 @@
 #include "workspace/failure_reason.h"
 #include "base/picture_file.h"
 #include "workspace/picture_loader.h"
-#include "workspace/picture_turn.h"
+#include "render/picture_turn.h"
 #include "base/twips.h"
 #include "workspace/workspace_geometry.h"
 #include "workspace/workspace_model.h"
-#include "workspace/workspace_painter.h"
+#include "render/workspace_painter.h"
 
 #include <QTextStream>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "workspace/circle_crop.h"
 
 #include "workspace/workspace_geometry.h"
-#include "workspace/workspace_painter.h"
+#include "render/workspace_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>

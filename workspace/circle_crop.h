@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/picture_levels.h"
+#include "render/picture_levels.h"
 
 #include <QImage>
 #include <QPoint>

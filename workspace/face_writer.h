@@ -2,7 +2,7 @@
 
 #include "gif/gif_result.h"
 
-#include "workspace/picture_levels.h"
+#include "render/picture_levels.h"
 
 #include <QImage>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "workspace/face_writer.h"
-#include "workspace/picture_levels.h"
+#include "render/picture_levels.h"
 #include "workspace/place_history.h"
 #include "workspace/workspace_model.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/failure.h"
 #include "workspace/jpeg_decoder.h"
-#include "workspace/picture_levels.h"
+#include "render/picture_levels.h"
 
 #include <QByteArray>
 #include <QImage>

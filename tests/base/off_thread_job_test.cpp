@@ -1,7 +1,7 @@
 #include "base/off_thread_job.h"
 
 #include "support/pictures.h"
-#include "workspace/picture_levels.h"
+#include "render/picture_levels.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

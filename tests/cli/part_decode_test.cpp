@@ -5,7 +5,7 @@
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
 #include "workspace/picture_loader.h"
-#include "workspace/picture_turn.h"
+#include "render/picture_turn.h"
 #include "workspace/workspace_model.h"
 
 #include <QImageWriter>

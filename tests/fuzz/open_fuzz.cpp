@@ -9,7 +9,7 @@
 #include "workspace/picture_loader.h"
 #include "workspace/workspace_geometry.h"
 #include "workspace/workspace_model.h"
-#include "workspace/workspace_painter.h"
+#include "render/workspace_painter.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "workspace/picture_turn.h"
+#include "render/picture_turn.h"
 
 #include "base/image_memory.h"
 

@@ -1,6 +1,6 @@
-#include "workspace/workspace_painter.h"
+#include "render/workspace_painter.h"
 
-#include "workspace/picture_levels.h"
+#include "render/picture_levels.h"
 #include "base/twips.h"
 
 #include <QImage>

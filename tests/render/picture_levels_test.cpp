@@ -1,4 +1,4 @@
-#include "workspace/picture_levels.h"
+#include "render/picture_levels.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

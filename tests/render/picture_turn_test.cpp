@@ -1,4 +1,4 @@
-#include "workspace/picture_turn.h"
+#include "render/picture_turn.h"
 
 #include <QTransform>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "workspace/workspace_painter.h"
+#include "render/workspace_painter.h"
 
 #include "workspace/circle_crop.h"
-#include "workspace/picture_levels.h"
+#include "render/picture_levels.h"
 #include "base/twips.h"
 #include "workspace/workspace_geometry.h"
 
