@@ -2,7 +2,7 @@
 
 #include "app/dialog_folder.h"
 #include "app/user_dialogs.h"
-#include "workspace/picture_format.h"
+#include "decoders/picture_format.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 #include "app/save_command.h"
 #include "app/user_dialogs.h"
 #include "workspace/picture_document.h"
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 #include "render/picture_turn.h"
 #include "workspace/workspace_geometry.h"
 #include "render/workspace_painter.h"

@@ -13,7 +13,7 @@
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
 #include "workspace/failure_reason.h"
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 #include "workspace/workspace_geometry.h"
 #include "workspace/workspace_model.h"
 

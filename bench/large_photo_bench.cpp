@@ -8,7 +8,7 @@
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
 #include "workspace/picture_document.h"
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 #include "render/picture_turn.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "workspace/face_writer.h"
 #include "workspace/failure_reason.h"
 #include "base/picture_file.h"
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 #include "render/picture_turn.h"
 #include "base/twips.h"
 #include "workspace/workspace_geometry.h"

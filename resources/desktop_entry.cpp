@@ -2,7 +2,7 @@
 // media types of every picture format the tool reads on its MimeType line,
 // from the same list the open dialog and the loader use. Runs at build time.
 
-#include "workspace/picture_format.h"
+#include "decoders/picture_format.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -3,7 +3,7 @@
 #include "gif/gif_encoder.h"
 #include "base/header_limit.h"
 #include "base/picture_file.h"
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 
 QString FailureReason::text(const Failure &failure)
 {

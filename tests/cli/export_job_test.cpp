@@ -6,7 +6,7 @@
 #include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/picture_document.h"
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "support/open_ends.h"
 #include "support/scripted_dialogs.h"
 #include "workspace/picture_document.h"
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 // the same crop. Seeded with the picture corpus and the hostile files.
 #include "gif/gif_encoder.h"
 #include "workspace/circle_crop.h"
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 #include "workspace/workspace_geometry.h"
 #include "workspace/workspace_model.h"
 #include "render/workspace_painter.h"

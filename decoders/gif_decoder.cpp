@@ -1,4 +1,4 @@
-#include "workspace/gif_decoder.h"
+#include "decoders/gif_decoder.h"
 
 #include "base/header_limit.h"
 #include "base/image_memory.h"

@@ -1,4 +1,4 @@
-#include "workspace/heif_decoder.h"
+#include "decoders/heif_decoder.h"
 
 #include "base/header_limit.h"
 #include "base/image_memory.h"

@@ -2,7 +2,7 @@
 #include "support/pictures.h"
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 #include "workspace/workspace_model.h"
 
 #include <QColorSpace>

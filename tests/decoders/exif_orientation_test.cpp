@@ -1,4 +1,4 @@
-#include "workspace/exif_orientation.h"
+#include "decoders/exif_orientation.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "workspace/exif_orientation.h"
+#include "decoders/exif_orientation.h"
 
-#include "workspace/jpeg_segments.h"
+#include "decoders/jpeg/jpeg_segments.h"
 
 #include <QtEndian>
 

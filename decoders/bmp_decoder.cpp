@@ -1,4 +1,4 @@
-#include "workspace/bmp_decoder.h"
+#include "decoders/bmp_decoder.h"
 
 #include "base/header_limit.h"
 #include "base/image_memory.h"

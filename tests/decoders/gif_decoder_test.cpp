@@ -1,5 +1,5 @@
 #include "support/pictures.h"
-#include "workspace/gif_decoder.h"
+#include "decoders/gif_decoder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

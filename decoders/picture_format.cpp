@@ -1,4 +1,4 @@
-#include "workspace/picture_format.h"
+#include "decoders/picture_format.h"
 
 #include <QtEndian>
 #include <array>

@@ -1,6 +1,6 @@
 #include "support/heif_files.h"
 #include "support/pictures.h"
-#include "workspace/heif_decoder.h"
+#include "decoders/heif_decoder.h"
 
 #include <QColorSpace>
 #include <QtEndian>

@@ -1,6 +1,6 @@
-#include "workspace/jpeg_colour_profile.h"
+#include "decoders/jpeg/jpeg_colour_profile.h"
 
-#include "workspace/jpeg_segments.h"
+#include "decoders/jpeg/jpeg_segments.h"
 
 #include <map>
 

@@ -1,14 +1,14 @@
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 
-#include "workspace/bmp_decoder.h"
-#include "workspace/exif_orientation.h"
-#include "workspace/gif_decoder.h"
+#include "decoders/bmp_decoder.h"
+#include "decoders/exif_orientation.h"
+#include "decoders/gif_decoder.h"
 #include "base/header_limit.h"
-#include "workspace/heif_decoder.h"
-#include "workspace/jpeg_colour_profile.h"
-#include "workspace/jpeg_decoder.h"
+#include "decoders/heif_decoder.h"
+#include "decoders/jpeg/jpeg_colour_profile.h"
+#include "decoders/jpeg/jpeg_decoder.h"
 #include "base/picture_file.h"
-#include "workspace/picture_format.h"
+#include "decoders/picture_format.h"
 
 #include <QBuffer>
 #include <QColorSpace>

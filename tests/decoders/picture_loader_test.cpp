@@ -1,4 +1,4 @@
-#include "workspace/picture_loader.h"
+#include "decoders/picture_loader.h"
 
 #include "support/bound_socket.h"
 #include "support/files.h"

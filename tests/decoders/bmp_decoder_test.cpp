@@ -1,5 +1,5 @@
 #include "support/pictures.h"
-#include "workspace/bmp_decoder.h"
+#include "decoders/bmp_decoder.h"
 
 #include <QColorSpace>
 #include <QtEndian>

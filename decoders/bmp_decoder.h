@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/decoded_picture.h"
+#include "decoders/decoded_picture.h"
 
 #include <QByteArray>
 

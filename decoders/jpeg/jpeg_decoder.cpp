@@ -1,4 +1,4 @@
-#include "workspace/jpeg_decoder.h"
+#include "decoders/jpeg/jpeg_decoder.h"
 
 #include "base/header_limit.h"
 #include "base/image_memory.h"

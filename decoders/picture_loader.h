@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/failure.h"
-#include "workspace/jpeg_decoder.h"
+#include "decoders/jpeg/jpeg_decoder.h"
 #include "render/picture_levels.h"
 
 #include <QByteArray>

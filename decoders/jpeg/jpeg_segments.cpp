@@ -1,4 +1,4 @@
-#include "workspace/jpeg_segments.h"
+#include "decoders/jpeg/jpeg_segments.h"
 
 #include <QtEndian>
 
