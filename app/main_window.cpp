@@ -216,7 +216,7 @@ void MainWindow::zoomByWheel(int angleDelta)
 void MainWindow::showPicture()
 {
     m_toolStrip->setMoveMode(m_document.model().moveMode());
-    m_toolStrip->setDithering(m_document.faceColours() == FaceWriter::Colours::Dithered);
+    m_toolStrip->setDithering(m_document.faceColours() == FaceColours::Dithered);
     m_workspace->update();
 }
 

@@ -46,7 +46,7 @@ WorkspaceCommands::WorkspaceCommands(PictureDocument &document, const SaveComman
     m_busyDelay.setInterval(BusyPointerDelayMs);
     connect(&m_busyDelay, &QTimer::timeout, this, &WorkspaceCommands::showBusy);
     if (DitherSetting::load())
-        m_document.setFaceColours(FaceWriter::Colours::Dithered);
+        m_document.setFaceColours(FaceColours::Dithered);
 }
 
 WorkspaceCommands::~WorkspaceCommands() { endBusy(); }
@@ -79,8 +79,8 @@ void WorkspaceCommands::toolClicked(int index)
 
 void WorkspaceCommands::toggleDithering()
 {
-    const bool on = m_document.faceColours() == FaceWriter::Colours::Nearest;
-    m_document.setFaceColours(on ? FaceWriter::Colours::Dithered : FaceWriter::Colours::Nearest);
+    const bool on = m_document.faceColours() == FaceColours::Nearest;
+    m_document.setFaceColours(on ? FaceColours::Dithered : FaceColours::Nearest);
     DitherSetting::store(on);
     emit changed();
 }

@@ -51,7 +51,7 @@ void WorkspaceView::paintHatch(QPainter &painter) const
 void WorkspaceView::paintFace(QPainter &painter)
 {
     const QImage face = FaceWriter::face(m_faceCrop, m_document->levels(), m_document->model().pictureRect(),
-                                         FaceWriter::Colours::Dithered);
+                                         FaceColours::Dithered);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(WorkspaceGeometry::cropPixels().topLeft(), face);
@@ -91,7 +91,7 @@ void WorkspaceView::paintEvent(QPaintEvent *event)
             painter.save();
             WorkspacePainter::paint(painter, m_document->levels(), m_document->model().pictureRect());
             painter.restore();
-            if (m_document->model().picLoaded() && m_document->faceColours() == FaceWriter::Colours::Dithered)
+            if (m_document->model().picLoaded() && m_document->faceColours() == FaceColours::Dithered)
                 paintFace(painter);
         }
         // The outline lies inside the frame's square, 2 pixels wide.

@@ -168,7 +168,7 @@ bool measure(const QString &photoPath, const QDir &work, const QString &convert,
     const QRectF place = placeToCover(loaded.image.size());
     CircleCrop crop;
     if (!FaceWriter::write(crop, loaded.image, place, nearestPath).isWritten() ||
-        !FaceWriter::write(crop, loaded.image, place, oursPath, {}, FaceWriter::Colours::Dithered).isWritten() ||
+        !FaceWriter::write(crop, loaded.image, place, oursPath, {}, FaceColours::Dithered).isWritten() ||
         !crop.result().save(cropPath))
         return false;
     const QStringList arguments{cropPath,

@@ -75,7 +75,7 @@ void floorDecode(benchmark::State &state)
 // The window's workspace, painted as a drag repaints it: the picture centred
 // under the circle at the factor, moved a key step each frame; dithered, with
 // the preview of the face in the circle.
-void frame(benchmark::State &state, int zoomSteps, FaceWriter::Colours colours)
+void frame(benchmark::State &state, int zoomSteps, FaceColours colours)
 {
     PictureDocument document;
     document.open(photo());
@@ -142,7 +142,7 @@ void zoomWalk(benchmark::State &state, const QImage &picture)
 
 // The save of the circle at factor 1, or zoomed out so far that the crop
 // draws from a kept level.
-void saveCircle(benchmark::State &state, FaceWriter::Colours colours, int zoomOutSteps)
+void saveCircle(benchmark::State &state, FaceColours colours, int zoomOutSteps)
 {
     WorkspaceModel model;
     model.open(photo().size());
@@ -174,7 +174,7 @@ void rotate(benchmark::State &state)
 const bool Registered = [] {
     benchmark::RegisterBenchmark("Open/jpeg48", open)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Floor/djpeg48", floorDecode)->Unit(benchmark::kMillisecond);
-    using C = FaceWriter::Colours;
+    using C = FaceColours;
     const std::tuple<const char *, int, C> frames[] = {
         {"z0.0625", -5, C::Nearest},
         {"z0.25", -3, C::Nearest},
@@ -187,11 +187,11 @@ const bool Registered = [] {
     for (const auto &[name, steps, colours] : frames)
         benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), frame, steps, colours)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Save/circle", saveCircle, FaceWriter::Colours::Nearest, 0)
+    benchmark::RegisterBenchmark("Save/circle", saveCircle, FaceColours::Nearest, 0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Save/circleDither", saveCircle, FaceWriter::Colours::Dithered, 0)
+    benchmark::RegisterBenchmark("Save/circleDither", saveCircle, FaceColours::Dithered, 0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Save/circle0.0625", saveCircle, FaceWriter::Colours::Nearest, 5)
+    benchmark::RegisterBenchmark("Save/circle0.0625", saveCircle, FaceColours::Nearest, 5)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Levels/build48", buildLevels)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Rotate/48", rotate)->Unit(benchmark::kMillisecond);

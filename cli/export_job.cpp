@@ -158,7 +158,7 @@ PicturePartResult loadInput(const ExportOptions &options)
 // The same bytes as a file gets, as they are made; a failed write is the
 // save's failure.
 GifResult writeStandardOutput(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
-                              FaceWriter::Colours colours)
+                              FaceColours colours)
 {
     DescriptorDevice out(STDOUT_FILENO, QStringLiteral("标准输出"));
     return FaceWriter::write(crop, picture, pictureTwips, out, colours);
@@ -238,7 +238,7 @@ ExportJob::Outcome ExportJob::run(const ExportOptions &options)
     place(model, loaded.picture.size(), options);
     const PictureLevels picture = turnedPart(loaded.picture, quarterTurns(options));
     CircleCrop crop;
-    const auto colours = options.dither ? FaceWriter::Colours::Dithered : FaceWriter::Colours::Nearest;
+    const auto colours = options.dither ? FaceColours::Dithered : FaceColours::Nearest;
     const GifResult written = isStandardStream(options.output)
                                   ? writeStandardOutput(crop, picture, model.pictureRect(), colours)
                                   : FaceWriter::write(crop, picture, model.pictureRect(), options.output, {}, colours);

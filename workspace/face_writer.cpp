@@ -8,7 +8,7 @@ namespace {
 
 template <typename Target>
 GifResult writeFace(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips, Target &target,
-                    std::function<void()> betweenRows, FaceWriter::Colours colours)
+                    std::function<void()> betweenRows, FaceColours colours)
 {
     // The picture is also the surface the encoder reads the pixels from.
     // Transparent black outside the circle becomes the transparent colour

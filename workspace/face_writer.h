@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gif/gif_result.h"
+#include "workspace/face_colours.h"
 
 #include "render/picture_levels.h"
 
@@ -17,9 +18,7 @@ class DescriptorDevice;
 // tessaly-export both come here, so the same steps give the same bytes.
 class FaceWriter {
 public:
-    // Nearest: every pixel takes the nearest cube colour. Dithered: error
-    // diffusion chooses the cube colours first.
-    enum class Colours { Nearest, Dithered };
+    using Colours = FaceColours;
 
     // The face's pixels as the encoder receives them: the circle cut into
     // crop's buffer, then dithered onto the cube when asked. The preview

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/face_writer.h"
+#include "workspace/face_colours.h"
 #include "render/picture_levels.h"
 #include "workspace/place_history.h"
 #include "workspace/workspace_model.h"
@@ -34,8 +34,8 @@ public:
 
     // How the face takes its colours: what the save writes and what the
     // workspace shows inside the circle. Nearest until set.
-    FaceWriter::Colours faceColours() const { return m_faceColours; }
-    void setFaceColours(FaceWriter::Colours colours) { m_faceColours = colours; }
+    FaceColours faceColours() const { return m_faceColours; }
+    void setFaceColours(FaceColours colours) { m_faceColours = colours; }
 
     // How the picture stands now; after a quarter turn; as the open put it.
     Standing standing() const { return {m_model.place(), m_turns}; }
@@ -66,7 +66,7 @@ public:
 private:
     PictureLevels m_levels;
     WorkspaceModel m_model;
-    FaceWriter::Colours m_faceColours = FaceWriter::Colours::Nearest;
+    FaceColours m_faceColours = FaceColours::Nearest;
     int m_turns = 0;
     PlaceHistory m_history;
     std::optional<Standing> m_dragStart;  // while a drag is under way

@@ -134,14 +134,14 @@ TEST_F(MainWindowTest, DitherToolTogglesItsBorderAndIsKeptForTheNextRun)
     for (const bool on : {true, false}) {
         QTest::mouseClick(dither, Qt::LeftButton);
         EXPECT_EQ(dither->borderShown(), on);
-        EXPECT_EQ(TestAccess::document(window).faceColours() == FaceWriter::Colours::Dithered, on);
+        EXPECT_EQ(TestAccess::document(window).faceColours() == FaceColours::Dithered, on);
         const QString kept = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                              QStringLiteral("/%1.conf").arg(QLatin1String(tessaly::DesktopId));
         EXPECT_TRUE(readFile(kept).contains(on ? "dithering=true" : "dithering=false")) << qPrintable(kept);
         ScriptedDialogs nextDialogs;
         const MainWindow nextRun(nextDialogs);
         EXPECT_EQ(TestAccess::toolStrip(nextRun)->button(ToolStrip::DitherTool)->borderShown(), on);
-        EXPECT_EQ(TestAccess::document(nextRun).faceColours() == FaceWriter::Colours::Dithered, on);
+        EXPECT_EQ(TestAccess::document(nextRun).faceColours() == FaceColours::Dithered, on);
     }
     EXPECT_TRUE(dialogs.calls.empty());
 }

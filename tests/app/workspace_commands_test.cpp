@@ -233,7 +233,7 @@ TEST_F(WorkspaceCommandsTest, ToolsActDirectlyOnceAPictureIsLoaded)
 // left it.
 TEST_F(WorkspaceCommandsTest, DitheringTogglesWithoutAPictureAndIsKept)
 {
-    for (const auto colours : {FaceWriter::Colours::Dithered, FaceWriter::Colours::Nearest}) {
+    for (const auto colours : {FaceColours::Dithered, FaceColours::Nearest}) {
         changed.clear();
         commands.toolClicked(Tool::DitherTool);
         EXPECT_EQ(document.faceColours(), colours);
@@ -258,7 +258,7 @@ TEST_F(WorkspaceCommandsTest, EveryCommandIsIgnoredWhileASaveRuns)
     scripted.choose(dir.filePath("face.gif"));
     save.run(&owner, document);
     EXPECT_EQ(state(model), before);
-    EXPECT_EQ(document.faceColours(), FaceWriter::Colours::Nearest);
+    EXPECT_EQ(document.faceColours(), FaceColours::Nearest);
     EXPECT_EQ(scripted.files().size(), 2u);  // the open's and the save's dialogs alone
     EXPECT_EQ(saveRequested.count() + aboutRequested.count(), 0);
 

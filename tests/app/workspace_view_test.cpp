@@ -90,13 +90,13 @@ TEST(WorkspaceView, DitheredCircleShowsTheSavedFace)
     WorkspaceView view;
     view.setDocument(&document);
     const QImage plain = innerArea(view);
-    document.setFaceColours(FaceWriter::Colours::Dithered);
+    document.setFaceColours(FaceColours::Dithered);
     const QImage preview = innerArea(view);
 
     const QTemporaryDir dir;
     CircleCrop crop;
     ASSERT_TRUE(FaceWriter::write(crop, document.levels(), document.model().pictureRect(), dir.filePath("face.gif"), {},
-                                  FaceWriter::Colours::Dithered)
+                                  FaceColours::Dithered)
                     .isWritten());
     const QImage face = QImage(dir.filePath("face.gif")).convertToFormat(QImage::Format_ARGB32);
     const QRect square = WorkspaceGeometry::cropPixels();

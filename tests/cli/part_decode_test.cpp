@@ -43,7 +43,7 @@ protected:
         const QImage turned = PictureTurn::turned(loaded.image, options.turns % 4);
         CircleCrop crop;
         const QString out = dir.filePath(QStringLiteral("whole.gif"));
-        const auto colours = options.dither ? FaceWriter::Colours::Dithered : FaceWriter::Colours::Nearest;
+        const auto colours = options.dither ? FaceColours::Dithered : FaceColours::Nearest;
         EXPECT_TRUE(FaceWriter::write(crop, turned, model.pictureRect(), out, {}, colours).isWritten());
         return readFile(out);
     }

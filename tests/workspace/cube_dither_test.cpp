@@ -65,7 +65,7 @@ Faces saveBoth(const QImage &picture, const QRectF &place)
     const QString dithered = dir.filePath(QStringLiteral("dithered.gif"));
     CircleCrop crop;
     EXPECT_TRUE(FaceWriter::write(crop, picture, place, nearest).isWritten());
-    EXPECT_TRUE(FaceWriter::write(crop, picture, place, dithered, {}, FaceWriter::Colours::Dithered).isWritten());
+    EXPECT_TRUE(FaceWriter::write(crop, picture, place, dithered, {}, FaceColours::Dithered).isWritten());
     return {crop.result(), CubeDither::dither(crop.result()), QImage(nearest).convertToFormat(QImage::Format_ARGB32),
             QImage(dithered).convertToFormat(QImage::Format_ARGB32)};
 }
