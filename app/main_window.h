@@ -4,7 +4,7 @@
 #include "app/save_command.h"
 #include "app/wheel_zoom.h"
 #include "app/workspace_commands.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 
 #include <QImage>
 #include <QWidget>

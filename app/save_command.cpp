@@ -4,7 +4,7 @@
 #include "app/picture_dialogs.h"
 #include "app/user_dialogs.h"
 #include "workspace/face_writer.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>

@@ -5,10 +5,10 @@
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
 #include "app/user_dialogs.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 #include "decoders/picture_loader.h"
 #include "render/picture_turn.h"
-#include "workspace/workspace_geometry.h"
+#include "place/workspace_geometry.h"
 #include "render/workspace_painter.h"
 
 #include <QCursor>

@@ -3,7 +3,7 @@
 #include "app/tool_index.h"
 #include "base/off_thread_job.h"
 #include "render/picture_levels.h"
-#include "workspace/place_history.h"
+#include "place/place_history.h"
 
 #include <QObject>
 #include <QTimer>

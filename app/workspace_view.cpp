@@ -2,8 +2,8 @@
 
 #include "ui/colours.h"
 #include "workspace/face_writer.h"
-#include "workspace/picture_document.h"
-#include "workspace/workspace_geometry.h"
+#include "place/picture_document.h"
+#include "place/workspace_geometry.h"
 #include "render/workspace_painter.h"
 
 #include <QMouseEvent>

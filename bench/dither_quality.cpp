@@ -14,8 +14,8 @@
 #include "workspace/face_writer.h"
 #include "workspace/failure_reason.h"
 #include "decoders/picture_loader.h"
-#include "workspace/workspace_geometry.h"
-#include "workspace/workspace_model.h"
+#include "place/workspace_geometry.h"
+#include "place/workspace_model.h"
 
 #include <QCoreApplication>
 #include <QDir>

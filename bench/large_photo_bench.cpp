@@ -7,7 +7,7 @@
 #include "support/photo_generator.h"
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 #include "decoders/picture_loader.h"
 #include "render/picture_turn.h"
 

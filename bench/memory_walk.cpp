@@ -8,7 +8,7 @@
 #include "app/user_dialogs.h"
 #include "app/workspace_commands.h"
 #include "support/test_access.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 
 #include <QApplication>
 #include <QEventLoop>

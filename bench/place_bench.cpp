@@ -1,7 +1,7 @@
 // tessaly-export's placing of the picture at the largest counts a user can
 // type: the work must stop growing where the result stops changing.
 #include "cli/export_job.h"
-#include "workspace/workspace_model.h"
+#include "place/workspace_model.h"
 
 #include <benchmark/benchmark.h>
 #include <limits>

@@ -10,8 +10,8 @@
 #include "decoders/picture_loader.h"
 #include "render/picture_turn.h"
 #include "base/twips.h"
-#include "workspace/workspace_geometry.h"
-#include "workspace/workspace_model.h"
+#include "place/workspace_geometry.h"
+#include "place/workspace_model.h"
 #include "render/workspace_painter.h"
 
 #include <QTextStream>

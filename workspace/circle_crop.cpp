@@ -1,6 +1,6 @@
 #include "workspace/circle_crop.h"
 
-#include "workspace/workspace_geometry.h"
+#include "place/workspace_geometry.h"
 #include "render/workspace_painter.h"
 
 #include <QPainter>

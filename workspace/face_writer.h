@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gif/gif_result.h"
-#include "workspace/face_colours.h"
+#include "place/face_colours.h"
 
 #include "render/picture_levels.h"
 

@@ -3,7 +3,7 @@
 #include "app/user_dialogs.h"
 #include "app/workspace_commands.h"
 #include "support/open_ends.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_access.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 
 #include <QTemporaryDir>
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include "support/open_ends.h"
 #include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -3,8 +3,8 @@
 #include "ui/colours.h"
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
-#include "workspace/picture_document.h"
-#include "workspace/workspace_geometry.h"
+#include "place/picture_document.h"
+#include "place/workspace_geometry.h"
 
 #include <QLineF>
 #include <QPainter>

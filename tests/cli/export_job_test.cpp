@@ -5,7 +5,7 @@
 #include "support/files.h"
 #include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 #include "decoders/picture_loader.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "workspace/face_writer.h"
 #include "decoders/picture_loader.h"
 #include "render/picture_turn.h"
-#include "workspace/workspace_model.h"
+#include "place/workspace_model.h"
 
 #include <QImageWriter>
 #include <QTemporaryDir>

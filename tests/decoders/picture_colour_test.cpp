@@ -3,7 +3,7 @@
 #include "workspace/circle_crop.h"
 #include "workspace/face_writer.h"
 #include "decoders/picture_loader.h"
-#include "workspace/workspace_model.h"
+#include "place/workspace_model.h"
 
 #include <QColorSpace>
 #include <QImageReader>

@@ -9,7 +9,7 @@
 #include "support/files.h"
 #include "support/open_ends.h"
 #include "support/scripted_dialogs.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 #include "decoders/picture_loader.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/tmpfs.h"
 #include "workspace/failure_reason.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "gif/gif_encoder.h"
 #include "workspace/circle_crop.h"
 #include "decoders/picture_loader.h"
-#include "workspace/workspace_geometry.h"
-#include "workspace/workspace_model.h"
+#include "place/workspace_geometry.h"
+#include "place/workspace_model.h"
 #include "render/workspace_painter.h"
 
 #include <QFile>

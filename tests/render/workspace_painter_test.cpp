@@ -3,7 +3,7 @@
 #include "workspace/circle_crop.h"
 #include "render/picture_levels.h"
 #include "base/twips.h"
-#include "workspace/workspace_geometry.h"
+#include "place/workspace_geometry.h"
 
 #include <QImage>
 #include <QPainter>

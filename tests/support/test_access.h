@@ -2,7 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/save_command.h"
-#include "workspace/workspace_model.h"
+#include "place/workspace_model.h"
 
 // What the tests look at inside the window, the save and the model, where
 // no behaviour shows it directly: the classes name this one their friend.

@@ -1,7 +1,7 @@
 #include "workspace/circle_crop.h"
 
 #include "support/pictures.h"
-#include "workspace/workspace_geometry.h"
+#include "place/workspace_geometry.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

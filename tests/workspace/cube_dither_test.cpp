@@ -4,7 +4,7 @@
 #include "workspace/circle_crop.h"
 #include "workspace/cube_dither.h"
 #include "workspace/face_writer.h"
-#include "workspace/workspace_geometry.h"
+#include "place/workspace_geometry.h"
 
 #include <QTemporaryDir>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/workspace_model.h"
+#include "place/workspace_model.h"
 
 #include <optional>
 #include <vector>

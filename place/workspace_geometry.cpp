@@ -1,4 +1,4 @@
-#include "workspace/workspace_geometry.h"
+#include "place/workspace_geometry.h"
 
 #include "base/twips.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "workspace/face_colours.h"
+#include "place/face_colours.h"
 #include "render/picture_levels.h"
-#include "workspace/place_history.h"
-#include "workspace/workspace_model.h"
+#include "place/place_history.h"
+#include "place/workspace_model.h"
 
 #include <QImage>
 #include <optional>

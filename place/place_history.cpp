@@ -1,4 +1,4 @@
-#include "workspace/place_history.h"
+#include "place/place_history.h"
 
 namespace {
 

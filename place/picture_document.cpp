@@ -1,4 +1,4 @@
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 
 void PictureDocument::open(const QImage &picture)
 {

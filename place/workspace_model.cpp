@@ -1,7 +1,7 @@
-#include "workspace/workspace_model.h"
+#include "place/workspace_model.h"
 
 #include "base/twips.h"
-#include "workspace/workspace_geometry.h"
+#include "place/workspace_geometry.h"
 
 #include <QtMath>
 #include <algorithm>

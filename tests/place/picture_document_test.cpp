@@ -1,5 +1,5 @@
 #include "support/pictures.h"
-#include "workspace/picture_document.h"
+#include "place/picture_document.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/test_access.h"
-#include "workspace/workspace_geometry.h"
-#include "workspace/workspace_model.h"
+#include "place/workspace_geometry.h"
+#include "place/workspace_model.h"
 
 #include <gtest/gtest.h>
 
