@@ -1,6 +1,6 @@
 #include "app/failure_notice.h"
 
-#include "workspace/failure_reason.h"
+#include "front/failure_reason.h"
 
 QString FailureNotice::openFailed(const Failure &failure)
 {

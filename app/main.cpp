@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 #include "app/qt_user_dialogs.h"
 #include "tessaly_config.h"
-#include "workspace/command_line.h"
+#include "front/command_line.h"
 
 #include <QApplication>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "app/failure_notice.h"
 #include "app/picture_dialogs.h"
 #include "app/user_dialogs.h"
-#include "workspace/face_writer.h"
+#include "face/face_writer.h"
 #include "place/picture_document.h"
 
 #include <QCoreApplication>

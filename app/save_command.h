@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gif/gif_result.h"
-#include "workspace/circle_crop.h"
+#include "face/circle_crop.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "app/workspace_view.h"
 
 #include "ui/colours.h"
-#include "workspace/face_writer.h"
+#include "face/face_writer.h"
 #include "place/picture_document.h"
 #include "place/workspace_geometry.h"
 #include "render/workspace_painter.h"

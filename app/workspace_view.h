@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/circle_crop.h"
+#include "face/circle_crop.h"
 
 #include <QFrame>
 #include <QPointF>

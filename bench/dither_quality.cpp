@@ -10,9 +10,9 @@
 // Prints one row a photo and the means; a table to read, not a test.
 #include "gif/colour_cube.h"
 #include "gif/indexed_picture.h"
-#include "workspace/circle_crop.h"
-#include "workspace/face_writer.h"
-#include "workspace/failure_reason.h"
+#include "face/circle_crop.h"
+#include "face/face_writer.h"
+#include "front/failure_reason.h"
 #include "decoders/picture_loader.h"
 #include "place/workspace_geometry.h"
 #include "place/workspace_model.h"

@@ -1,5 +1,5 @@
 #include "cli/export_job.h"
-#include "workspace/command_line.h"
+#include "front/command_line.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

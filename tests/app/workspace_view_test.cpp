@@ -1,8 +1,8 @@
 #include "app/workspace_view.h"
 #include "support/photo_generator.h"
 #include "ui/colours.h"
-#include "workspace/circle_crop.h"
-#include "workspace/face_writer.h"
+#include "face/circle_crop.h"
+#include "face/face_writer.h"
 #include "place/picture_document.h"
 #include "place/workspace_geometry.h"
 

@@ -2,8 +2,8 @@
 
 #include "support/files.h"
 #include "support/photo_generator.h"
-#include "workspace/circle_crop.h"
-#include "workspace/face_writer.h"
+#include "face/circle_crop.h"
+#include "face/face_writer.h"
 #include "decoders/picture_loader.h"
 #include "render/picture_turn.h"
 #include "place/workspace_model.h"

@@ -1,7 +1,7 @@
 #include "support/files.h"
 #include "support/pictures.h"
-#include "workspace/circle_crop.h"
-#include "workspace/face_writer.h"
+#include "face/circle_crop.h"
+#include "face/face_writer.h"
 #include "decoders/picture_loader.h"
 #include "place/workspace_model.h"
 

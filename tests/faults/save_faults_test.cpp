@@ -7,7 +7,7 @@
 #include "support/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/tmpfs.h"
-#include "workspace/failure_reason.h"
+#include "front/failure_reason.h"
 #include "place/picture_document.h"
 
 #include <QDir>

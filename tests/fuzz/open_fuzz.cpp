@@ -5,7 +5,7 @@
 // only the part the crop reads must refuse the same damaged files and give
 // the same crop. Seeded with the picture corpus and the hostile files.
 #include "gif/gif_encoder.h"
-#include "workspace/circle_crop.h"
+#include "face/circle_crop.h"
 #include "decoders/picture_loader.h"
 #include "place/workspace_geometry.h"
 #include "place/workspace_model.h"

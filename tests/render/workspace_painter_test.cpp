@@ -1,6 +1,6 @@
 #include "render/workspace_painter.h"
 
-#include "workspace/circle_crop.h"
+#include "face/circle_crop.h"
 #include "render/picture_levels.h"
 #include "base/twips.h"
 #include "place/workspace_geometry.h"

@@ -1,4 +1,4 @@
-#include "workspace/failure_reason.h"
+#include "front/failure_reason.h"
 
 #include "gif/gif_encoder.h"
 #include "base/header_limit.h"

@@ -1,9 +1,9 @@
 #include "gif/colour_cube.h"
 #include "gif/indexed_picture.h"
 #include "support/photo_generator.h"
-#include "workspace/circle_crop.h"
-#include "workspace/cube_dither.h"
-#include "workspace/face_writer.h"
+#include "face/circle_crop.h"
+#include "face/cube_dither.h"
+#include "face/face_writer.h"
 #include "place/workspace_geometry.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "workspace/cube_dither.h"
+#include "face/cube_dither.h"
 
 #include "gif/colour_cube.h"
 #include "gif/indexed_picture.h"

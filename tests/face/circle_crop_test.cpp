@@ -1,4 +1,4 @@
-#include "workspace/circle_crop.h"
+#include "face/circle_crop.h"
 
 #include "support/pictures.h"
 #include "place/workspace_geometry.h"

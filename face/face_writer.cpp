@@ -1,8 +1,8 @@
-#include "workspace/face_writer.h"
+#include "face/face_writer.h"
 
 #include "gif/gif_encoder.h"
-#include "workspace/circle_crop.h"
-#include "workspace/cube_dither.h"
+#include "face/circle_crop.h"
+#include "face/cube_dither.h"
 
 namespace {
 

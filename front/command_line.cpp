@@ -1,8 +1,8 @@
-#include "workspace/command_line.h"
+#include "front/command_line.h"
 
 #include "base/failure.h"
 #include "tessaly_config.h"
-#include "workspace/failure_reason.h"
+#include "front/failure_reason.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
