@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QImageIOHandler>
 
 // What a decoder made of a file held in memory: the picture, or why not.
 struct DecodedPicture {
@@ -13,4 +14,7 @@ struct DecodedPicture {
 
     QImage image;  // null unless Decoded
     Outcome outcome = Outcome::Corrupt;
+    // The turn and mirror that still make image upright (a container's EXIF
+    // orientation the decoder did not apply itself); the loader applies it.
+    QImageIOHandler::Transformations upright = QImageIOHandler::TransformationNone;
 };
