@@ -5,6 +5,7 @@
 #include "app/user_dialogs.h"
 #include "face/face_writer.h"
 #include "place/picture_document.h"
+#include "front/shown_name.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
@@ -26,7 +27,7 @@ void SaveCommand::saved(QWidget *owner, const QString &path)
 {
     m_pictureDialogs.faceSaved(path);
     if (!m_closeDeferred)
-        m_userDialogs.pictureNotice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。\n") + path,
+        m_userDialogs.pictureNotice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。\n") + ShownName::of(path),
                                     QImage(path));
 }
 

@@ -13,6 +13,7 @@
 #include "place/workspace_geometry.h"
 #include "place/workspace_model.h"
 #include "render/workspace_painter.h"
+#include "front/shown_name.h"
 
 #include <QTextStream>
 #include <memory>
@@ -170,7 +171,7 @@ QString ExportJob::failureLine(ExitCode exitCode, const Failure &failure)
 {
     const QString what =
         exitCode == UnreadableInput ? QStringLiteral("无法读取图片文件") : QStringLiteral("图片未能生成");
-    return QStringLiteral("%1：%2 %3。").arg(what, failure.path, FailureReason::text(failure));
+    return QStringLiteral("%1：%2 %3。").arg(what, ShownName::of(failure.path), FailureReason::text(failure));
 }
 
 ExportJob::Arguments ExportJob::parse(const QStringList &arguments)

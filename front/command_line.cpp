@@ -1,8 +1,9 @@
 #include "front/command_line.h"
 
 #include "base/failure.h"
-#include "tessaly_config.h"
 #include "front/failure_reason.h"
+#include "front/shown_name.h"
+#include "tessaly_config.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -20,6 +21,24 @@ qsizetype columns(const QString &text)
 {
     return std::accumulate(text.begin(), text.end(), qsizetype(0),
                            [](qsizetype sum, QChar c) { return sum + (c.unicode() >= 0x2E80 ? 2 : 1); });
+}
+
+// A single dash followed by more than one character before "--", where no
+// option's value stands: Qt's parser would read "-photo.gif" as the bundle
+// -p -h -o ..., and so take a file's name for --help. No option of ours is
+// written that way.
+QString bundledOption(const QStringList &arguments, const QStringList &valueOptions)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument.startsWith(QLatin1String("--")) && valueOptions.contains(argument.mid(2)))
+            ++i;  // its value may begin with a dash: --zoom -10
+        else if (argument.size() > 2 && argument.startsWith(QLatin1Char('-')) && argument[1] != QLatin1Char('-'))
+            return argument;
+    }
+    return {};
 }
 
 }  // namespace
@@ -49,6 +68,10 @@ void CommandLine::addPositional(const QString &name, const QString &description,
 
 CommandLine::Action CommandLine::parse(const QStringList &arguments)
 {
+    if (const QString bundled = bundledOption(arguments, m_valueOptions); !bundled.isEmpty()) {
+        m_error = QStringLiteral("未知选项“%1”；以“-”开头的文件名请写在“--”之后").arg(bundled);
+        return Action::Invalid;
+    }
     const bool parsed = m_parser.parse(QStringList{m_program} + arguments);
     if (m_parser.isSet(QStringLiteral("help")))
         return Action::Help;
@@ -92,7 +115,8 @@ QString CommandLine::helpText() const
                         .arg(entry.names, QString(width - columns(entry.names), QLatin1Char(' ')), entry.description);
         return text;
     };
-    return QStringLiteral("用法：%1 [选项]%2\n\n%3\n\n选项：\n%4\n参数：\n%5")
+    return QStringLiteral("用法：%1 [选项]%2\n\n%3\n\n选项：\n%4\n参数：\n%5"
+                          "\n以“-”开头的文件名请写在“--”之后，或写成 ./-photo.gif。\n")
         .arg(m_program, m_syntax, m_description, table(m_options), table(m_positionals));
 }
 
@@ -103,8 +127,9 @@ QString CommandLine::versionText() const
 
 QString CommandLine::usageError(const QString &reason) const
 {
-    const QString oneLine = QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
-    return QStringLiteral("%1: %2（见 --help）\n").arg(m_program, oneLine);
+    // Escaped, a reason that quotes a name stays one line that cannot move
+    // the terminal's cursor or retitle it.
+    return QStringLiteral("%1: %2（见 --help）\n").arg(m_program, ShownName::of(reason.trimmed()));
 }
 
 void CommandLine::loadQtTranslation(QCoreApplication &app, QTranslator &translator)

@@ -47,6 +47,8 @@ TEST(ExportJob, ParsesGoodArguments)
         {{"图片 1.JPG", "钟面 .gif"}, 0, {}, {}, "图片 1.JPG", "钟面 .gif"},
         {{"--dither", "a.bmp", "b.gif"}, 0, {}, {}, "a.bmp", "b.gif"},
         {{"a.bmp", "b.gif", "--dither", "--zoom", "1"}, 1, {}, {}, "a.bmp", "b.gif"},
+        {{"--zoom", "-10", "--move", "-3,-4", "a.bmp", "b.gif"}, -10, {-3, -4}, {}, "a.bmp", "b.gif"},
+        {{"a.bmp", "--", "-photo.gif"}, 0, {}, {}, "a.bmp", "-photo.gif"},
     };
     for (const ParseCase &c : cases) {
         const ExportJob::Arguments parsed = ExportJob::parse(c.arguments);
@@ -91,6 +93,12 @@ TEST(ExportJob, RefusesBadArguments)
         {"--dither=yes", "in.jpg", "out.gif"},  // a switch takes no value
         {"", "out.gif"},
         {"in.jpg", ""},
+        // A name that begins with a dash is no bundle of short options
+        // (-p -h -o ...): it is refused, never taken for --help.
+        {"pic.png", "-photo.gif"},
+        {"-shot.png", "out.gif"},
+        {"-face.gif"},
+        {"-hv"},
     };
     for (const QStringList &arguments : cases) {
         const ExportJob::Arguments parsed = ExportJob::parse(arguments);
@@ -155,6 +163,21 @@ TEST_F(ExportJobFiles, WritesA216SquareGifWithATransparentOutside)
     ASSERT_EQ(face.size(), QSize(216, 216));
     EXPECT_EQ(qAlpha(face.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(face.pixel(108, 108)), 255);
+}
+
+TEST_F(ExportJobFiles, ControlBytesInANameAreShownEscaped)
+{
+    const QString planted = path("e\x1b]0;OWNED\a\x1b[2J.png");
+    const CommandRun run = execute({planted, path("face.gif")});
+    EXPECT_EQ(run.exitCode, ExportJob::UnreadableInput);
+    EXPECT_FALSE(run.err.contains(QChar(0x1b))) << qPrintable(run.err);
+    EXPECT_FALSE(run.err.contains(QChar(0x07))) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("e\\e]0;OWNED\\a\\e[2J.png")) << qPrintable(run.err);
+
+    const CommandRun usage = execute({"in.png", "out.gif", "extra\x1b[2J\n.gif"});
+    EXPECT_EQ(usage.exitCode, ExportJob::UsageError);
+    EXPECT_EQ(usage.err.count('\n'), 1) << qPrintable(usage.err);
+    EXPECT_TRUE(usage.err.contains("extra\\e[2J\\n.gif")) << qPrintable(usage.err);
 }
 
 TEST_F(ExportJobFiles, UnreadableInputFailsWithoutTouchingTheOutput)
