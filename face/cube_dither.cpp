@@ -1,105 +1,85 @@
 #include "face/cube_dither.h"
 
+#include "face/cube_light.h"
 #include "gif/colour_cube.h"
 #include "gif/indexed_picture.h"
 
 #include <algorithm>
-#include <array>
-#include <limits>
 #include <vector>
 
 namespace {
 
-constexpr int Scale = 16;  // values and errors are carried in sixteenths
-
-// What a pixel gets from the row above is kept within a level step beyond
-// the channel's range (it never comes near in practice). What the pixel
-// before hands on is then at most about that much again (half of the error,
-// whose own bound follows), so every value lies within two steps beyond the
-// range: the table below covers all of them, and the carry along the row
-// needs no guard of its own.
-constexpr int LevelStep = 64 * Scale;
-constexpr int LowestBase = -LevelStep;
-constexpr int HighestBase = 255 * Scale + LevelStep;
-constexpr int Lowest = LowestBase - 2 * LevelStep;
-constexpr int Highest = HighestBase + 2 * LevelStep;
-// An entry holds the error times 8 and the level.
-static_assert((Highest - 255 * Scale) * 8 + 7 <= std::numeric_limits<qint16>::max());
-static_assert(Lowest * 8 >= std::numeric_limits<qint16>::min());
-
-// For each value from Lowest to Highest, the nearest level (a value halfway
-// between two takes the lower, as the cube's own mapping does) in the low
-// three bits and the value's error from that level above them.
-const std::array<qint16, Highest - Lowest + 1> &levelTable()
-{
-    static const auto table = [] {
-        std::array<qint16, Highest - Lowest + 1> entries{};
-        for (int value = Lowest; value <= Highest; ++value) {
-            int level = 0;
-            for (int up = 1; up < ColourCube::Levels; ++up)
-                if (2 * value > Scale * (ColourCube::LevelValues[up - 1] + ColourCube::LevelValues[up]))
-                    level = up;
-            const int error = value - Scale * ColourCube::LevelValues[level];
-            entries[value - Lowest] = static_cast<qint16>(error * 8 + level);
-        }
-        return entries;
-    }();
-    return table;
-}
-
-// The error carried along a row for one channel: what goes to the next
-// pixel, and what goes to the pixel below this one, which the next pixel's
-// share for below and behind completes. Each pixel below is thus written
-// once, as a whole.
-struct Carried {
-    int ahead = 0;
-    int below = 0;
+// One channel of the face: the picture's code values and the level number
+// chosen for each pixel, row by row, and which pixels are opaque (the same
+// for all three channels).
+struct Channel {
+    std::vector<quint8> codes;
+    std::vector<quint8> levels;
 };
 
-// One channel of one pixel: the level for its value with the error carried
-// from above and from the pixel before, and that level's error handed on
-// with the kernel that measured best of the small ones (Sierra's lite): half
-// ahead, a quarter below and behind, a quarter below. Larger kernels leave
-// coarser grain, which the eye sees. Returns the level; belowBehind takes its
-// share of the error below.
-inline int place(const qint16 *table, int fromAbove, Carried &carried, int &belowBehind)
-{
-    const int entry = table[std::clamp(fromAbove, LowestBase, HighestBase) + carried.ahead];
-    const int error = entry >> 3;
-    const int ahead = error >> 1, behind = error >> 2;
-    belowBehind = carried.below + behind;
-    carried = {ahead, error - ahead - behind};
-    return entry & 7;
-}
+// How far beyond the two levels a pixel may take a pixel's value, in light,
+// before its error is handed on: past an edge between light and dark, what
+// the light side left over would otherwise run far into the dark side.
+constexpr int ErrorMargin = CubeLight::One / 8;
 
-// One row in the direction Step, from pixels to cube entries; current holds
-// the error carried down to it, next takes what it hands down: three ints a
-// pixel (red, green, blue) and a spare pixel each side for what goes beyond
-// the edges.
+// One row of one channel in the direction Step. Values and errors are light
+// (CubeLight's units); current holds what the row above handed down to each
+// pixel, next takes what this row hands down, with a spare pixel each side
+// for what goes beyond the edges. The kernel is Sierra's lite: half of a
+// pixel's error ahead, a quarter below and behind, a quarter below. Larger
+// kernels leave coarser grain, which the eye sees.
 template <int Step>
-void ditherRow(const QRgb *pixels, uchar *entries, int width, const int *current, int *next)
+void diffuseRow(const quint8 *codes, const quint8 *opaque, quint8 *levels, int width, const int *current, int *next)
 {
-    const qint16 *table = levelTable().data() - Lowest;
-    Carried red, green, blue;
+    const auto &codeLight = CubeLight::ofCodes();
+    const auto &levelLight = CubeLight::ofLevels();
+    int ahead = 0, below = 0;
     int x = Step > 0 ? 0 : width - 1;
     for (int i = 0; i < width; ++i, x += Step) {
-        const QRgb pixel = pixels[x];
-        int *behind = next + 3 * (x - Step);
-        if (qAlpha(pixel) < IndexedPicture::OpaqueAlpha) {
+        int &behind = next[x - Step];
+        if (!opaque[x]) {
             // Error goes neither into nor out of a transparent pixel.
-            entries[x] = CubeDither::TransparentEntry;
-            behind[0] = red.below, behind[1] = green.below, behind[2] = blue.below;
-            red = green = blue = Carried{};
+            levels[x] = 0;
+            behind = below;
+            ahead = below = 0;
             continue;
         }
-        const int *down = current + 3 * x;
-        const int r = place(table, Scale * qRed(pixel) + down[0], red, behind[0]);
-        const int g = place(table, Scale * qGreen(pixel) + down[1], green, behind[1]);
-        const int b = place(table, Scale * qBlue(pixel) + down[2], blue, behind[2]);
-        entries[x] = static_cast<uchar>(r + ColourCube::Levels * (g + ColourCube::Levels * b));
+        const int code = codes[x];
+        const int low = levelLight[CubeLight::below(code)], high = levelLight[CubeLight::above(code)];
+        const int value = codeLight[code] + current[x] + ahead;
+        // The nearer level in light; halfway takes the lower, as the cube's
+        // own mapping does.
+        const bool up = 2 * value > low + high;
+        levels[x] = static_cast<quint8>(up ? CubeLight::above(code) : CubeLight::below(code));
+        const int error = std::clamp(value, low - ErrorMargin, high + ErrorMargin) - (up ? high : low);
+        const int toAhead = error >> 1, toBehind = error >> 2;
+        behind = below + toBehind;
+        ahead = toAhead;
+        below = error - toAhead - toBehind;
     }
-    int *last = next + 3 * (x - Step);
-    last[0] = red.below, last[1] = green.below, last[2] = blue.below;
+    next[x - Step] = below;
+}
+
+// Error diffusion of one channel, serpentine: every other row runs right to
+// left, so the error does not drift one way.
+void diffuse(Channel &channel, const std::vector<quint8> &opaque, int width, int height)
+{
+    // Two rows of carried error with a spare pixel each side, which takes
+    // (and never gives back) what the kernel sends beyond the edges; each
+    // row is written whole before it is read.
+    std::vector<int> rows(2 * static_cast<size_t>(width + 2), 0);
+    int *current = rows.data() + 1;
+    int *next = current + width + 2;
+    for (int y = 0; y < height; ++y) {
+        const size_t start = static_cast<size_t>(y) * width;
+        const quint8 *codes = channel.codes.data() + start;
+        quint8 *levels = channel.levels.data() + start;
+        if (y % 2 == 0)
+            diffuseRow<1>(codes, opaque.data() + start, levels, width, current, next);
+        else
+            diffuseRow<-1>(codes, opaque.data() + start, levels, width, current, next);
+        std::swap(current, next);
+    }
 }
 
 QList<QRgb> colourTable()
@@ -114,26 +94,38 @@ QList<QRgb> colourTable()
 QImage CubeDither::dither(const QImage &picture)
 {
     const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
-    const int width = pixels.width();
+    const int width = pixels.width(), height = pixels.height();
+    const size_t count = static_cast<size_t>(width) * height;
+    std::vector<quint8> opaque(count);
+    Channel channels[3];
+    for (Channel &channel : channels)
+        channel = {std::vector<quint8>(count), std::vector<quint8>(count)};
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            opaque[i] = qAlpha(line[x]) >= IndexedPicture::OpaqueAlpha;
+            channels[0].codes[i] = static_cast<quint8>(qRed(line[x]));
+            channels[1].codes[i] = static_cast<quint8>(qGreen(line[x]));
+            channels[2].codes[i] = static_cast<quint8>(qBlue(line[x]));
+        }
+    }
+    for (Channel &channel : channels)
+        diffuse(channel, opaque, width, height);
+
     QImage face(pixels.size(), QImage::Format_Indexed8);
     static const QList<QRgb> table = colourTable();
     face.setColorTable(table);
-    // Two rows of carried error with a spare pixel each side, which takes
-    // (and never gives back) what the kernel sends beyond the edges; each
-    // row is written whole before it is read.
-    const int stride = 3 * (width + 2);
-    std::vector<int> rows(2 * static_cast<size_t>(stride), 0);
-    int *current = rows.data() + 3;
-    int *next = current + stride;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        // Serpentine: every other row runs right to left, so the error
-        // does not drift one way.
-        if (y % 2 == 0)
-            ditherRow<1>(line, face.scanLine(y), width, current, next);
-        else
-            ditherRow<-1>(line, face.scanLine(y), width, current, next);
-        std::swap(current, next);
+    for (int y = 0; y < height; ++y) {
+        uchar *entries = face.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            entries[x] =
+                opaque[i] ? static_cast<uchar>(channels[0].levels[i] +
+                                               ColourCube::Levels *
+                                                   (channels[1].levels[i] + ColourCube::Levels * channels[2].levels[i]))
+                          : static_cast<uchar>(TransparentEntry);
+        }
     }
     return face;
 }

@@ -3,8 +3,10 @@
 #include <QImage>
 
 // Error diffusion onto the colour cube: the opaque pixels of a picture become
-// cube colours whose neighbourhoods average to the picture's own, so the
-// face shows the picture's shades instead of posterising it.
+// cube colours whose neighbourhoods give on a screen the light of the
+// picture's own, so the face shows the picture's shades and tones instead of
+// posterising it. Each pixel takes one of the two levels around its own value
+// in each channel.
 class CubeDither {
 public:
     // The entry of the result's colour table that is transparent: the last,

@@ -1,13 +1,15 @@
-#include "gif/colour_cube.h"
-#include "gif/indexed_picture.h"
-#include "support/photo_generator.h"
 #include "face/circle_crop.h"
 #include "face/cube_dither.h"
 #include "face/face_writer.h"
+#include "gif/colour_cube.h"
+#include "gif/indexed_picture.h"
 #include "place/workspace_geometry.h"
+#include "support/photo_generator.h"
+#include "support/screen_colour.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,38 +129,43 @@ TEST(CubeDither, OpaquePixelsBesideTransparentOnesKeepALevelColour)
     EXPECT_GT(white, 216 * 216 / 4);
 }
 
-// A colour on the cube's levels needs no noise and gets none; one between
-// levels averages to itself over a block.
-TEST(CubeDither, FlatColoursAverageToThemselves)
+// A colour on the cube's levels needs no noise and gets none.
+TEST(CubeDither, ColoursOnTheLevelsStayUnmixed)
 {
-    const QRgb colours[] = {qRgb(128, 64, 255),  qRgb(0, 192, 0),    qRgb(96, 96, 96),
-                            qRgb(100, 100, 100), qRgb(160, 32, 224), qRgb(250, 5, 140)};
-    for (const QRgb colour : colours) {
+    for (const QRgb colour : {qRgb(128, 64, 255), qRgb(0, 192, 0), qRgb(64, 64, 64)}) {
         SCOPED_TRACE(QColor(colour).name().toStdString());
         const QImage picture = flat(colour);
         const QImage dithered = saveBoth(picture, placed(picture)).ditheredFile;
-        const auto isLevel = [](int value) {
-            return std::find(ColourCube::LevelValues.begin(), ColourCube::LevelValues.end(), value) !=
-                   ColourCube::LevelValues.end();
-        };
-        const bool onLevel = isLevel(qRed(colour)) && isLevel(qGreen(colour)) && isLevel(qBlue(colour));
-        double sums[3] = {};
-        const int block = 32, first = 108 - block / 2;
         for (int y = 0; y < 216; ++y)
             for (int x = 0; x < 216; ++x) {
-                const QRgb made = dithered.pixel(x, y);
-                if (onLevel && opaque(made)) {
-                    ASSERT_EQ(made, colour) << x << ", " << y;
-                }
-                if (x >= first && x < first + block && y >= first && y < first + block) {
-                    sums[0] += qRed(made);
-                    sums[1] += qGreen(made);
-                    sums[2] += qBlue(made);
+                if (opaque(dithered.pixel(x, y))) {
+                    ASSERT_EQ(dithered.pixel(x, y), colour) << x << ", " << y;
                 }
             }
-        const int values[3] = {qRed(colour), qGreen(colour), qBlue(colour)};
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(sums[c] / (block * block), values[c], 1.0) << "channel " << c;
+    }
+}
+
+// A screen adds the light of neighbouring pixels, so a flat area between the
+// levels must give its own light on average, not its own mean code value:
+// every grey within 1 L* of itself (the dark ones are where code values
+// mislead most), other colours within 2 Delta E.
+TEST(CubeDither, FlatAreasShowTheLightOfTheirColour)
+{
+    std::vector<std::pair<QRgb, double>> cases;
+    for (int grey = 8; grey <= 240; grey += 8)
+        cases.push_back({qRgb(grey, grey, grey), 1.0});
+    for (const QRgb colour : {qRgb(100, 100, 100), qRgb(160, 32, 224), qRgb(250, 5, 140), qRgb(20, 40, 30),
+                              qRgb(90, 60, 45), qRgb(200, 170, 150), qRgb(40, 90, 200)})
+        cases.push_back({colour, 2.0});
+    const QRect middle(108 - 64, 108 - 64, 128, 128);
+    for (const auto &[colour, tolerance] : cases) {
+        SCOPED_TRACE(QColor(colour).name().toStdString());
+        const QImage picture = flat(colour);
+        const QImage dithered = saveBoth(picture, placed(picture)).ditheredFile;
+        const Lab shown = ScreenColour::meanLab(dithered, middle), wanted = ScreenColour::labOf(colour);
+        const bool grey = qRed(colour) == qGreen(colour) && qGreen(colour) == qBlue(colour);
+        EXPECT_LE(grey ? std::abs(shown.l - wanted.l) : ScreenColour::deltaE(shown, wanted), tolerance)
+            << "L* " << shown.l << " for " << wanted.l;
     }
 }
 
