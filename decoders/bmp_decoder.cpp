@@ -401,13 +401,15 @@ QColorSpace embeddedProfile(const Reader &r)
 
 }  // namespace
 
-DecodedPicture BmpDecoder::decode(const QByteArray &file, qint64 byteLimit)
+bool BmpDecoder::recognises(QByteArrayView head) const { return head.startsWith("BM"); }
+
+DecodedPicture BmpDecoder::decode(const QByteArray &bytes, const DecodeRequest &request) const
 {
-    const Reader reader(file);
+    const Reader reader(bytes);
     Header header;
     if (const auto refused = readHeader(reader, header))
         return {{}, *refused};
-    if (!headerLimit::fits(header.width, header.height, byteLimit))
+    if (!headerLimit::fits(header.width, header.height, request.byteLimit))
         return {{}, Outcome::TooLarge};
     const std::optional<std::vector<QRgb>> palette = readPalette(reader, header);
     if (!palette)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "decoders/decoded_picture.h"
-
-#include <QByteArray>
+#include "decoders/picture_decoder.h"
 
 // Decodes a BMP file held in memory into RGB32, or ARGB32 where it has an
 // alpha channel or, compressed, may leave pixels unset: every picture starts
@@ -14,9 +12,10 @@
 // the palette, an RLE run past its row or RLE data without its end. Valid
 // variants not read here (embedded JPEG or PNG, OS/2 Huffman and RLE24, CMYK,
 // 64 bits a pixel) are Unsupported.
-class BmpDecoder {
+//
+// The limit is checked from the header before any pixel is decoded.
+class BmpDecoder : public PictureDecoder {
 public:
-    // byteLimit: the largest picture accepted, at four bytes a pixel,
-    // checked from the header before any pixel is decoded.
-    static DecodedPicture decode(const QByteArray &file, qint64 byteLimit);
+    bool recognises(QByteArrayView head) const override;
+    DecodedPicture decode(const QByteArray &bytes, const DecodeRequest &request) const override;
 };

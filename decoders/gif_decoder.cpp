@@ -114,9 +114,15 @@ QImage onScreen(const QImage &image, QPoint at, QSize screen)
 
 }  // namespace
 
-DecodedPicture GifDecoder::decode(const QByteArray &file, qint64 byteLimit)
+bool GifDecoder::recognises(QByteArrayView head) const
 {
-    Source source{file};
+    return head.startsWith("GIF87a") || head.startsWith("GIF89a");
+}
+
+DecodedPicture GifDecoder::decode(const QByteArray &bytes, const DecodeRequest &request) const
+{
+    const qint64 byteLimit = request.byteLimit;
+    Source source{bytes};
     int error = 0;
     const GifFile gif(DGifOpen(&source, readFrom, &error));
     int transparent = NO_TRANSPARENT_COLOR;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "decoders/decoded_picture.h"
-
-#include <QByteArray>
+#include "decoders/picture_decoder.h"
 
 // Decodes the first image of a GIF file held in memory with giflib, as a
 // browser shows it: the picture has the logical screen's size. Where the
@@ -12,9 +10,10 @@
 //
 // A file whose first image is incomplete is damaged; what follows a complete
 // first image (more frames, the trailer) is not read.
-class GifDecoder {
+//
+// The limit is checked from the screen's size before any pixel is decoded.
+class GifDecoder : public PictureDecoder {
 public:
-    // byteLimit: the largest picture accepted, at four bytes a pixel,
-    // checked from the screen's size before any pixel is decoded.
-    static DecodedPicture decode(const QByteArray &file, qint64 byteLimit);
+    bool recognises(QByteArrayView head) const override;
+    DecodedPicture decode(const QByteArray &bytes, const DecodeRequest &request) const override;
 };

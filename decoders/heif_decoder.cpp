@@ -4,9 +4,12 @@
 #include "base/image_memory.h"
 
 #include <QColorSpace>
+#include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <libheif/heif.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -20,6 +23,30 @@ struct Release {
 };
 template <typename T>
 using Owned = std::unique_ptr<T, Release>;
+
+// The four bytes at offset, or nothing where the head is shorter.
+QByteArrayView fourAt(QByteArrayView head, qsizetype offset)
+{
+    return offset + 4 <= head.size() ? head.sliced(offset, 4) : QByteArrayView();
+}
+
+// ISO base media files begin with an ftyp box: its size, "ftyp", the major
+// brand, a version, then compatible brands.
+std::optional<HeifDecoder::Brand> isoBrand(QByteArrayView head)
+{
+    if (head.size() < 16 || fourAt(head, 4) != "ftyp")
+        return std::nullopt;
+    const qsizetype boxSize = std::min<qsizetype>(qFromBigEndian<quint32>(head.data()), head.size());
+    bool heif = false;
+    for (qsizetype at = 8; at + 4 <= boxSize; at += at == 8 ? 8 : 4) {
+        const QByteArrayView brand = fourAt(head, at);
+        if (brand == "avif" || brand == "avis")
+            return HeifDecoder::Brand::Avif;
+        heif = heif || brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" || brand == "hevc" ||
+               brand == "hevx" || brand == "mif1" || brand == "msf1";
+    }
+    return heif ? std::optional(HeifDecoder::Brand::Heif) : std::nullopt;
+}
 
 Outcome outcomeOf(heif_error error)
 {
@@ -111,11 +138,14 @@ QImage toQImage(const heif_image *decoded, bool alpha)
 
 }  // namespace
 
-DecodedPicture HeifDecoder::decode(const QByteArray &file, qint64 byteLimit)
+bool HeifDecoder::recognises(QByteArrayView head) const { return isoBrand(head) == m_brand; }
+
+DecodedPicture HeifDecoder::decode(const QByteArray &bytes, const DecodeRequest &request) const
 {
+    const qint64 byteLimit = request.byteLimit;
     const Owned<heif_context> context(heif_context_alloc());
     heif_error error =
-        heif_context_read_from_memory_without_copy(context.get(), file.constData(), size_t(file.size()), nullptr);
+        heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok)
         return {{}, outcomeOf(error)};
     heif_image_handle *rawHandle = nullptr;

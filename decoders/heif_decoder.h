@@ -1,8 +1,6 @@
 #pragma once
 
-#include "decoders/decoded_picture.h"
-
-#include <QByteArray>
+#include "decoders/picture_decoder.h"
 
 // Decodes the primary image of a HEIF (HEIC) or AVIF file held in memory with
 // libheif, its transformations (rotation, mirror, clean aperture) applied, as
@@ -11,9 +9,19 @@
 //
 // A file that is cut or damaged is Corrupt; one whose codec or features
 // libheif cannot decode here is Unsupported.
-class HeifDecoder {
+//
+// The limit is checked from the header before any pixel is decoded.
+class HeifDecoder : public PictureDecoder {
 public:
-    // byteLimit: the largest picture accepted, at four bytes a pixel,
-    // checked from the header before any pixel is decoded.
-    static DecodedPicture decode(const QByteArray &file, qint64 byteLimit);
+    // The two formats are read alike; a file is told by the brands its ftyp
+    // box names, AVIF's first, as an AVIF file may name HEIF's too.
+    enum class Brand { Heif, Avif };
+
+    explicit HeifDecoder(Brand brand) : m_brand(brand) {}
+
+    bool recognises(QByteArrayView head) const override;
+    DecodedPicture decode(const QByteArray &bytes, const DecodeRequest &request) const override;
+
+private:
+    Brand m_brand;
 };

@@ -25,7 +25,8 @@ struct DecodeRequest {
 };
 
 // Part of a picture, decoded: the pixels and where they lie in the upright
-// picture, whose size is given too.
+// picture, whose size is given too. The part comes upright: its upright
+// field is not looked at.
 struct DecodedPart {
     DecodedPicture picture;
     QPoint origin;

@@ -1,19 +1,10 @@
 #include "decoders/picture_loader.h"
 
-#include "decoders/bmp_decoder.h"
-#include "decoders/exif_orientation.h"
-#include "decoders/gif_decoder.h"
-#include "base/header_limit.h"
-#include "decoders/heif_decoder.h"
-#include "decoders/jpeg/jpeg_colour_profile.h"
-#include "decoders/jpeg/jpeg_decoder.h"
 #include "base/picture_file.h"
 #include "decoders/picture_format.h"
+#include "render/picture_turn.h"
 
-#include <QBuffer>
 #include <QColorSpace>
-#include <QImageReader>
-#include <QtEndian>
 
 namespace {
 
@@ -32,62 +23,15 @@ PictureLoadResult fromDecoder(DecodedPicture decoded, const QString &name)
     return refused(Failure::Kind::Damaged, name);
 }
 
-PictureLoadResult fromJpeg(JpegDecoder::Result decoded, const QByteArray &bytes, const QString &name)
+// The turn the decoder left to do; the memory for it may not be there.
+DecodedPicture upright(DecodedPicture decoded)
 {
-    if (decoded.outcome == JpegDecoder::Outcome::Decoded)
-        decoded.image.setColorSpace(JpegColourProfile::read(bytes));
-    return fromDecoder({std::move(decoded.image), decoded.outcome}, name);
-}
-
-PictureLoadResult decodeJpeg(const QByteArray &bytes, const QString &name, const std::atomic_bool *cancelled)
-{
-    return fromJpeg(JpegDecoder::decode(bytes, ExifOrientation::read(bytes), LimitBytes, cancelled), bytes, name);
-}
-
-// Qt's PNG reader makes a colour space of gAMA and cHRM chunks too; only an
-// embedded ICC profile is converted, as in every other format.
-bool pngHasIccProfile(QByteArrayView png)
-{
-    // The signature, then chunks: length, type, data, CRC; iCCP comes
-    // before the first IDAT.
-    for (qsizetype at = 8; at + 8 <= png.size();) {
-        const QByteArrayView type = png.sliced(at + 4, 4);
-        if (type == "iCCP")
-            return true;
-        if (type == "IDAT")
-            return false;
-        at += 12 + qsizetype(qFromBigEndian<quint32>(png.data() + at));
-    }
-    return false;
-}
-
-PictureLoadResult decodeWithQt(const QByteArray &bytes, const QByteArray &qtReader, const QString &name)
-{
-    QImageReader::setAllocationLimit(PictureLoader::AllocationLimitMb);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // Over a buffer Qt's readers see no file name, so photo@2x.jpg keeps a
-    // pixel ratio of 1: the workspace counts the picture's own pixels.
-    QImageReader reader(&buffer, qtReader);
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(true);
-    const QSize claimed = reader.size();
-    if (claimed.isValid() && !headerLimit::fits(claimed.width(), claimed.height()))
-        return refused(Failure::Kind::PictureTooLarge, name);
-    QImage image = reader.read();
-    // A reader may hand back a picture and still report an error.
-    if (!image.isNull() && reader.error() == QImageReader::UnknownError) {
-        if (qtReader == "png" && !pngHasIccProfile(bytes))
-            image.setColorSpace(QColorSpace());
-        return {std::move(image), {}};
-    }
-    if (reader.error() == QImageReader::UnsupportedFormatError)
-        return refused(Failure::Kind::NotSupported, name);  // no reader for it here
-    // Qt's own limit refuses at about four bytes a pixel; only the wording
-    // depends on it.
-    const bool tooLarge = claimed.isValid() && !headerLimit::fits(claimed.width(), claimed.height(), LimitBytes);
-    return refused(tooLarge ? Failure::Kind::PictureTooLarge : Failure::Kind::Damaged, name);
+    if (decoded.upright == QImageIOHandler::TransformationNone || decoded.image.isNull())
+        return decoded;
+    QImage turned = PictureTurn::upright(decoded.image, decoded.upright);
+    if (turned.isNull())
+        return {{}, DecodedPicture::Outcome::TooLarge};
+    return {std::move(turned), decoded.outcome};
 }
 
 // A picture with a colour profile is shown and saved in sRGB, converted once
@@ -100,30 +44,37 @@ PictureLoadResult inSrgb(PictureLoadResult result)
     return result;
 }
 
-PictureLoadResult decodeFormat(PictureFormat format, const QByteArray &bytes, const QString &name,
-                               const std::atomic_bool *cancelled)
+PictureLoadResult decodeWhole(const QByteArray &bytes, const QString &name, const std::atomic_bool *cancelled)
 {
     if (bytes.isEmpty())
         return refused(Failure::Kind::EmptyFile, name);
-    if (format == PictureFormat::Unsupported)
+    const PictureDecoder *decoder = PictureFormats::sniff(bytes);
+    if (!decoder)
         return refused(Failure::Kind::NotSupported, name);
+    return fromDecoder(upright(decoder->decode(bytes, {LimitBytes, cancelled})), name);
+}
 
-    if (format == PictureFormat::Jpeg)
-        return decodeJpeg(bytes, name, cancelled);
-    if (format == PictureFormat::Bmp)
-        return fromDecoder(BmpDecoder::decode(bytes, LimitBytes), name);
-    if (format == PictureFormat::Gif)
-        return fromDecoder(GifDecoder::decode(bytes, LimitBytes), name);
-    if (format == PictureFormat::Heif || format == PictureFormat::Avif)
-        return fromDecoder(HeifDecoder::decode(bytes, LimitBytes), name);
-    return decodeWithQt(bytes, PictureFormats::qtReader(format), name);
+// Only the part, where the format's decoder can decode one; nothing where
+// it cannot.
+std::optional<PicturePartResult> partOnly(const QByteArray &bytes, const QString &name,
+                                          const PictureDecoder::PartFor &partFor, PictureDecoder::Rest rest)
+{
+    const PictureDecoder *decoder = PictureFormats::sniff(bytes);
+    std::optional<DecodedPart> part =
+        decoder ? decoder->decodePart(bytes, {LimitBytes, nullptr}, partFor, rest) : std::nullopt;
+    if (!part)
+        return std::nullopt;
+    // The colour conversion is pixel by pixel: the part's is that part of
+    // the whole picture's.
+    const PictureLoadResult decoded = inSrgb(fromDecoder(std::move(part->picture), name));
+    return PicturePartResult{PictureLevels(decoded.image, part->origin, part->size), decoded.failure};
 }
 
 }  // namespace
 
 PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &name, const std::atomic_bool *cancelled)
 {
-    return inSrgb(decodeFormat(PictureFormats::sniff(bytes), bytes, name, cancelled));
+    return inSrgb(decodeWhole(bytes, name, cancelled));
 }
 
 PictureLoadResult PictureLoader::load(const QString &path)
@@ -135,32 +86,22 @@ PictureLoadResult PictureLoader::load(const QString &path)
 }
 
 PicturePartResult PictureLoader::decodePart(const QByteArray &bytes, const QString &name,
-                                            const JpegDecoder::PartFor &partFor, JpegDecoder::Rest rest)
+                                            const PictureDecoder::PartFor &partFor, PictureDecoder::Rest rest)
 {
-    if (PictureFormats::sniff(bytes) != PictureFormat::Jpeg) {
-        const PictureLoadResult whole = decode(bytes, name);
-        return {PictureLevels(whole.image), whole.failure};
-    }
-    const JpegDecoder::Result part =
-        JpegDecoder::decodePart(bytes, ExifOrientation::read(bytes), LimitBytes, partFor, rest);
-    const QPoint origin = part.origin;
-    const QSize size = part.size;
-    // The colour conversion is pixel by pixel: the part's is that part of
-    // the whole picture's.
-    const PictureLoadResult decoded = inSrgb(fromJpeg(part, bytes, name));
-    return {PictureLevels(decoded.image, origin, size), decoded.failure};
+    if (std::optional<PicturePartResult> part = partOnly(bytes, name, partFor, rest))
+        return std::move(*part);
+    const PictureLoadResult whole = decode(bytes, name);
+    return {PictureLevels(whole.image), whole.failure};
 }
 
-PictureRead PictureLoader::read(const QString &path, const JpegDecoder::PartFor &earlyPart)
+PictureRead PictureLoader::read(const QString &path, const PictureDecoder::PartFor &earlyPart)
 {
     PictureFile::Read file = PictureFile::read(path);
     if (file.failure)
         return {{}, file.failure, {}};
     PictureLevels early;
-    if (PictureFormats::sniff(file.bytes) == PictureFormat::Jpeg) {
-        const PicturePartResult part = decodePart(file.bytes, path, earlyPart, JpegDecoder::Rest::Left);
-        if (part.ok() && !part.picture.picture().isNull())
-            early = part.picture;
-    }
+    const std::optional<PicturePartResult> part = partOnly(file.bytes, path, earlyPart, PictureDecoder::Rest::Left);
+    if (part && part->ok() && !part->picture.picture().isNull())
+        early = part->picture;
     return {std::move(file.bytes), {}, early};
 }

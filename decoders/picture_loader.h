@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/failure.h"
-#include "decoders/jpeg/jpeg_decoder.h"
+#include "decoders/picture_decoder.h"
 #include "render/picture_levels.h"
 
 #include <QByteArray>
@@ -25,10 +25,11 @@ struct PicturePartResult {
     bool ok() const { return !failure; }
 };
 
-// A picture file read into memory, not decoded yet; for a baseline JPEG
-// larger than the part asked for, that part decoded already without
-// reading the data after it (no pixels otherwise): something to show while
-// the whole is decoded, which alone says whether the file is sound.
+// A picture file read into memory, not decoded yet; where its decoder can
+// decode a part for less than the whole (a baseline JPEG larger than the
+// part asked for), that part decoded already without reading the data after
+// it (no pixels otherwise): something to show while the whole is decoded,
+// which alone says whether the file is sound.
 struct PictureRead {
     QByteArray bytes;
     Failure failure;
@@ -37,9 +38,9 @@ struct PictureRead {
 
 // Reads a picture the way the open command needs it: the file read once
 // into memory, its kind told from the content against the formats the tool
-// reads (never from the name), upright as its EXIF orientation says, and in
-// the pixel format the decoder produced (converting a 48 MP photo would cost
-// a fifth of a second).
+// reads (never from the name), upright as its orientation says, and in the
+// pixel format the decoder produced (converting a 48 MP photo would cost a
+// fifth of a second); a picture with a colour profile converted to sRGB.
 class PictureLoader {
 public:
     // Largest decoded picture accepted, MB: about 250 megapixels at 32 bits.
@@ -47,18 +48,20 @@ public:
 
     static PictureLoadResult load(const QString &path);
     // A picture already in memory, such as one read from standard input;
-    // name is what a failure names. cancelled, once set, ends a long decode
-    // early with no picture (a JPEG's; the other formats decode fast).
+    // name is what a failure names. cancelled, once set, ends the decode
+    // early with no picture, where the format's decoder looks at it (JPEG's
+    // does; a large PNG, read through Qt, runs to its end).
     static PictureLoadResult decode(const QByteArray &bytes, const QString &name,
                                     const std::atomic_bool *cancelled = nullptr);
-    // For a single drawing, such as tessaly-export's crop: of a JPEG only the
-    // part partFor names for the upright size is decoded, its other rows
-    // still read through so that the same files are refused; the limit
-    // counts what is decoded. Other formats are decoded whole.
+    // For a single drawing, such as tessaly-export's crop: where the format's
+    // decoder can (JPEG's), only the part partFor names for the upright size
+    // is decoded, and with the rest read the same files are refused as by
+    // decode(); the limit counts what is decoded. Other formats are decoded
+    // whole.
     static PicturePartResult decodePart(const QByteArray &bytes, const QString &name,
-                                        const JpegDecoder::PartFor &partFor,
-                                        JpegDecoder::Rest rest = JpegDecoder::Rest::Read);
+                                        const PictureDecoder::PartFor &partFor,
+                                        PictureDecoder::Rest rest = PictureDecoder::Rest::Read);
     // The file read, and its early part decoded where that pays; decode()
     // the bytes next.
-    static PictureRead read(const QString &path, const JpegDecoder::PartFor &earlyPart);
+    static PictureRead read(const QString &path, const PictureDecoder::PartFor &earlyPart);
 };

@@ -75,6 +75,14 @@ QImage PictureTurn::turned(const QImage &picture, int quarterTurns)
     return quarterTurned(picture, turns == 1);
 }
 
+QImage PictureTurn::upright(const QImage &picture, QImageIOHandler::Transformations orientation)
+{
+    const bool mirror = orientation.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = orientation.testFlag(QImageIOHandler::TransformationFlip);
+    const QImage unmirrored = mirror || flip ? picture.mirrored(mirror, flip) : picture;
+    return orientation.testFlag(QImageIOHandler::TransformationRotate90) ? turned(unmirrored, 1) : unmirrored;
+}
+
 // Clockwise, the columns [x0, x1) become the rows [x0, x1) and the rows
 // [y0, y1) the columns [height - y1, height - y0).
 QRect PictureTurn::turnedRect(const QRect &rect, QSize size, int quarterTurns)

@@ -2,6 +2,8 @@
 
 #include "base/header_limit.h"
 #include "base/image_memory.h"
+#include "decoders/exif_orientation.h"
+#include "decoders/jpeg/jpeg_colour_profile.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -293,17 +295,20 @@ QRect storedPart(const QRect &upright, QSize stored, bool mirror, bool flip, boo
     return QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
-JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByteArrayView bytes,
-                               QImageIOHandler::Transformations upright, qint64 byteLimit,
-                               const JpegDecoder::PartFor *partFor, JpegDecoder::Rest rest)
+using Outcome = DecodedPicture::Outcome;
+
+DecodedPart refused(Outcome outcome) { return {{{}, outcome}, {}, {}}; }
+
+DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByteArrayView bytes,
+                       QImageIOHandler::Transformations upright, qint64 byteLimit,
+                       const PictureDecoder::PartFor *partFor, PictureDecoder::Rest rest)
 {
-    using Outcome = JpegDecoder::Outcome;
     if (!readHeader(&info, &errors, bytes)) {
         const int why = errors.pub.msg_code;
         const Outcome outcome = why == JERR_BAD_PRECISION || why == JERR_SOF_UNSUPPORTED ? Outcome::Unsupported
                                 : why == JERR_IMAGE_TOO_BIG                              ? Outcome::TooLarge
                                                                                          : Outcome::Corrupt;
-        return {{}, outcome, {}, {}};
+        return refused(outcome);
     }
     // A progressive file without its end marker cannot be told from one cut
     // between two scans.
@@ -311,7 +316,7 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
     if (!headerLimit::fits(width, height))
-        return {{}, Outcome::TooLarge, {}, {}};
+        return refused(Outcome::TooLarge);
     const bool turn = upright.testFlag(QImageIOHandler::TransformationRotate90);
     const bool mirror = upright.testFlag(QImageIOHandler::TransformationMirror);
     const bool flip = upright.testFlag(QImageIOHandler::TransformationFlip);
@@ -324,12 +329,12 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     }
     // A look at the part alone is worth nothing when it is the whole picture
     // or when, with several scans, it costs as much as the whole: no pixels.
-    if (rest == JpegDecoder::Rest::Left && (multipleScans || part.size() == uprightSize))
-        return {{}, Outcome::Decoded, part.topLeft(), uprightSize};
+    if (rest == PictureDecoder::Rest::Left && (multipleScans || part.size() == uprightSize))
+        return {{{}, Outcome::Decoded}, part.topLeft(), uprightSize};
     const QRect stored = storedPart(part, QSize(width, height), mirror, flip, turn);
     const qint64 pictureBytes = qint64(stored.width()) * stored.height() * 4;
     if (pictureBytes + coefficientBytes(info) > byteLimit)
-        return {{}, Outcome::TooLarge, {}, {}};
+        return refused(Outcome::TooLarge);
     // libjpeg's own memory counts within the same limit; what it would need
     // beyond is refused rather than taken.
     info.mem->max_memory_to_use = static_cast<long>(byteLimit - pictureBytes);
@@ -337,7 +342,7 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     const bool grey = info.out_color_space == JCS_GRAYSCALE;
     QImage image = ImageMemory::allocate(part.size(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (image.isNull())
-        return {{}, Outcome::TooLarge, {}, {}};  // the allocation failed
+        return refused(Outcome::TooLarge);  // the allocation failed
     const int pixelBytes = grey ? 1 : 4;
     std::vector<uchar> band(turn ? size_t(BandRows) * stored.width() * pixelBytes : 0);
     const Target target{image.bits(),   image.bytesPerLine(),
@@ -349,7 +354,7 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
     // starts its columns.
     const int scratchWidth = std::min(width, stored.width() + DCTSIZE * info.max_h_samp_factor);
     std::vector<uchar> scratch(size_t(BandRows) * scratchWidth * pixelBytes);
-    const Cut cut{stored, scratch.data(), rest == JpegDecoder::Rest::Read};
+    const Cut cut{stored, scratch.data(), rest == PictureDecoder::Rest::Read};
     bool read = false;
     {
         using Order = ImageMemory::Prefault::Order;
@@ -357,8 +362,8 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct &info, ErrorManager &error
         read = readPixels(&info, &errors, &target, &cut, &prefault);
     }
     if (!read || errors.dataLost > 0 || (errors.endMissing > 0 && multipleScans))
-        return {{}, errors.outOfMemory ? Outcome::TooLarge : Outcome::Corrupt, {}, {}};
-    return {std::move(image), Outcome::Decoded, part.topLeft(), uprightSize};
+        return refused(errors.outOfMemory ? Outcome::TooLarge : Outcome::Corrupt);
+    return {{std::move(image), Outcome::Decoded}, part.topLeft(), uprightSize};
 }
 
 // A decompressor that reports through errors; destroy it when done.
@@ -370,29 +375,32 @@ void prepare(jpeg_decompress_struct &info, ErrorManager &errors)
     errors.progress.progress_monitor = countScans;
 }
 
-JpegDecoder::Result decodeWithErrors(QByteArrayView bytes, QImageIOHandler::Transformations upright, qint64 byteLimit,
-                                     const JpegDecoder::PartFor *partFor, JpegDecoder::Rest rest,
-                                     const std::atomic_bool *cancelled = nullptr)
+DecodedPart decodeWithErrors(const QByteArray &bytes, const DecodeRequest &request,
+                             const PictureDecoder::PartFor *partFor, PictureDecoder::Rest rest)
 {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     prepare(info, errors);
-    errors.cancelled = cancelled;
-    JpegDecoder::Result result = decodeWith(info, errors, bytes, upright, byteLimit, partFor, rest);
+    errors.cancelled = request.cancelled;
+    DecodedPart result =
+        decodeWith(info, errors, bytes, ExifOrientation::read(bytes), request.byteLimit, partFor, rest);
     jpeg_destroy_decompress(&info);
+    if (!result.picture.image.isNull())
+        result.picture.image.setColorSpace(JpegColourProfile::read(bytes));
     return result;
 }
 
 }  // namespace
 
-JpegDecoder::Result JpegDecoder::decode(QByteArrayView bytes, QImageIOHandler::Transformations upright,
-                                        qint64 byteLimit, const std::atomic_bool *cancelled)
+bool JpegDecoder::recognises(QByteArrayView head) const { return head.startsWith("\xFF\xD8\xFF"); }
+
+DecodedPicture JpegDecoder::decode(const QByteArray &bytes, const DecodeRequest &request) const
 {
-    return decodeWithErrors(bytes, upright, byteLimit, nullptr, Rest::Read, cancelled);
+    return decodeWithErrors(bytes, request, nullptr, Rest::Read).picture;
 }
 
-JpegDecoder::Result JpegDecoder::decodePart(QByteArrayView bytes, QImageIOHandler::Transformations upright,
-                                            qint64 byteLimit, const PartFor &partFor, Rest rest)
+std::optional<DecodedPart> JpegDecoder::decodePart(const QByteArray &bytes, const DecodeRequest &request,
+                                                   const PartFor &partFor, Rest rest) const
 {
-    return decodeWithErrors(bytes, upright, byteLimit, &partFor, rest);
+    return decodeWithErrors(bytes, request, &partFor, rest);
 }

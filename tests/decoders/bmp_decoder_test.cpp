@@ -1,5 +1,5 @@
-#include "support/pictures.h"
 #include "decoders/bmp_decoder.h"
+#include "support/pictures.h"
 
 #include <QColorSpace>
 #include <QtEndian>
@@ -11,7 +11,7 @@ namespace {
 
 using Outcome = DecodedPicture::Outcome;
 
-constexpr qint64 Limit = qint64(1024) << 20;
+const DecodeRequest Request{qint64(1024) << 20};
 
 QByteArray bytes(std::initializer_list<int> values)
 {
@@ -177,7 +177,7 @@ TEST(BmpDecoder, ReadsEachLayoutWithChannelsRescaled)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const DecodedPicture decoded = BmpDecoder::decode(c.bmp.file(), Limit);
+        const DecodedPicture decoded = BmpDecoder().decode(c.bmp.file(), Request);
         ASSERT_EQ(decoded.outcome, Outcome::Decoded);
         EXPECT_EQ(decoded.image.format(), c.format);
         EXPECT_EQ(decoded.image.size(), QSize(3, 2));
@@ -228,7 +228,7 @@ TEST(BmpDecoder, RefusesDamagedFilesAndNamesKindsItDoesNotRead)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const DecodedPicture decoded = BmpDecoder::decode(c.file, Limit);
+        const DecodedPicture decoded = BmpDecoder().decode(c.file, Request);
         EXPECT_EQ(decoded.outcome, c.want);
         EXPECT_EQ(decoded.image.isNull(), c.want != Outcome::Decoded);
     }
@@ -238,15 +238,15 @@ TEST(BmpDecoder, AnEmbeddedProfileIsThePicturesColourSpace)
 {
     const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
     const QByteArray pixels(12 + 9, '\x40');
-    const DecodedPicture tagged = BmpDecoder::decode(Bmp{.v5 = true, .pixels = pixels, .profile = p3}.file(), Limit);
+    const DecodedPicture tagged = BmpDecoder().decode(Bmp{.v5 = true, .pixels = pixels, .profile = p3}.file(), Request);
     ASSERT_EQ(tagged.outcome, Outcome::Decoded);
     EXPECT_EQ(tagged.image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
-    const DecodedPicture plain = BmpDecoder::decode(Bmp{.v5 = true, .pixels = pixels}.file(), Limit);
+    const DecodedPicture plain = BmpDecoder().decode(Bmp{.v5 = true, .pixels = pixels}.file(), Request);
     EXPECT_FALSE(plain.image.colorSpace().isValid());
     // A profile said to run past the file is not read; the pixels still are.
     QByteArray cut = Bmp{.v5 = true, .pixels = pixels, .profile = p3}.file();
     cut.chop(1);
-    const DecodedPicture cutShort = BmpDecoder::decode(cut, Limit);
+    const DecodedPicture cutShort = BmpDecoder().decode(cut, Request);
     ASSERT_EQ(cutShort.outcome, Outcome::Decoded);
     EXPECT_FALSE(cutShort.image.colorSpace().isValid());
 }

@@ -1,5 +1,5 @@
-#include "support/pictures.h"
 #include "decoders/gif_decoder.h"
+#include "support/pictures.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 
 using Outcome = DecodedPicture::Outcome;
 
-constexpr qint64 Limit = qint64(1024) << 20;
+const DecodeRequest Request{qint64(1024) << 20};
 
 const QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255), White = qRgb(255, 255, 255);
 const QRgb Clear = qRgba(0, 0, 0, 0);
@@ -115,7 +115,7 @@ TEST(GifDecoder, FirstImageOnTheLogicalScreen)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const DecodedPicture decoded = GifDecoder::decode(c.file, Limit);
+        const DecodedPicture decoded = GifDecoder().decode(c.file, Request);
         ASSERT_EQ(decoded.outcome, Outcome::Decoded);
         EXPECT_EQ(decoded.image.format(), c.format);
         EXPECT_EQ(decoded.image.size(), c.size);
@@ -148,7 +148,7 @@ TEST(GifDecoder, OpensWhenThePixelsAreCompleteAndRefusesWhenNot)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const DecodedPicture decoded = GifDecoder::decode(c.file, Limit);
+        const DecodedPicture decoded = GifDecoder().decode(c.file, Request);
         EXPECT_EQ(decoded.outcome, c.want);
         EXPECT_EQ(decoded.image.isNull(), c.want != Outcome::Decoded);
     }

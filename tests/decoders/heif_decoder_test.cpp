@@ -1,6 +1,6 @@
+#include "decoders/heif_decoder.h"
 #include "support/heif_files.h"
 #include "support/pictures.h"
-#include "decoders/heif_decoder.h"
 
 #include <QColorSpace>
 #include <QtEndian>
@@ -10,7 +10,9 @@ namespace {
 
 using Outcome = DecodedPicture::Outcome;
 
-constexpr qint64 Limit = qint64(1024) << 20;
+const DecodeRequest Request{qint64(1024) << 20};
+// HEIF and AVIF files decode alike.
+const HeifDecoder Decoder(HeifDecoder::Brand::Heif);
 
 // 3 x 2, nothing symmetric.
 QImage stored(bool alpha)
@@ -40,8 +42,7 @@ TEST(HeifDecoder, PrimaryImageWithItsTransformationsAndAlpha)
         for (bool alpha : {false, true})
             for (const Case &c : cases) {
                 SCOPED_TRACE(std::string(name) + (alpha ? " with alpha, " : ", ") + c.name);
-                const DecodedPicture decoded =
-                    HeifDecoder::decode(heifFile(format, stored(alpha), c.orientation), Limit);
+                const DecodedPicture decoded = Decoder.decode(heifFile(format, stored(alpha), c.orientation), Request);
                 ASSERT_EQ(decoded.outcome, Outcome::Decoded);
                 EXPECT_EQ(decoded.image.format(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
                 const QImage want = stored(alpha).transformed(c.shown).mirrored(c.mirrored, false);
@@ -54,7 +55,7 @@ TEST(HeifDecoder, KeepsAnIccProfileAsTheColourSpace)
 {
     const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
     const DecodedPicture decoded =
-        HeifDecoder::decode(heifFile(heif_compression_HEVC, stored(false), heif_orientation_normal, p3), Limit);
+        Decoder.decode(heifFile(heif_compression_HEVC, stored(false), heif_orientation_normal, p3), Request);
     ASSERT_EQ(decoded.outcome, Outcome::Decoded);
     EXPECT_EQ(decoded.image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
 }
@@ -83,7 +84,7 @@ TEST(HeifDecoder, RefusesCutDamagedAndOversizedFiles)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const DecodedPicture decoded = HeifDecoder::decode(c.file, Limit);
+        const DecodedPicture decoded = Decoder.decode(c.file, Request);
         EXPECT_EQ(decoded.outcome, c.want);
         EXPECT_TRUE(decoded.image.isNull());
     }

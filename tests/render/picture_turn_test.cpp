@@ -43,4 +43,24 @@ TEST(PictureTurn, TurnedRectIsWhereThePartsPixelsGo)
         }
 }
 
+// Each of the eight orientations, as Qt documents them: the mirror or flip,
+// then the quarter turn.
+TEST(PictureTurn, UprightAppliesAnOrientationAsQtsReadersDo)
+{
+    using T = QImageIOHandler::Transformation;
+    const QImage picture = numbered({301, 130}, QImage::Format_RGB32);
+    for (const T orientation :
+         {T::TransformationNone, T::TransformationMirror, T::TransformationFlip, T::TransformationRotate180,
+          T::TransformationRotate90, T::TransformationMirrorAndRotate90, T::TransformationFlipAndRotate90,
+          T::TransformationRotate270}) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation);
+        const QImageIOHandler::Transformations o(orientation);
+        const QImage mirrored =
+            picture.mirrored(o.testFlag(T::TransformationMirror), o.testFlag(T::TransformationFlip));
+        const QImage expected =
+            o.testFlag(T::TransformationRotate90) ? mirrored.transformed(QTransform().rotate(90)) : mirrored;
+        EXPECT_EQ(PictureTurn::upright(picture, o), expected);
+    }
+}
+
 }  // namespace
