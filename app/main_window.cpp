@@ -7,11 +7,11 @@
 #include "app/window_placement.h"
 #include "app/window_skin.h"
 #include "app/workspace_view.h"
+#include "base/twips.h"
 #include "ui/arial_font.h"
 #include "ui/artwork.h"
 #include "ui/colours.h"
 #include "ui/picture_button.h"
-#include "base/twips.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -28,7 +28,6 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstdlib>
-#include <functional>
 
 namespace {
 
@@ -144,31 +143,39 @@ void MainWindow::connectSave()
     connect(&m_save, &SaveCommand::closeDue, this, &QWidget::close);
 }
 
-// The desktop's keys for the tools, each clicking its tool, guard included,
-// and the workspace's own keys. A shortcut ends a drag in progress: a dialog
+// The key table's shortcuts. A shortcut ends a drag in progress: a dialog
 // it opens takes the mouse, and the release would never reach the picture.
 void MainWindow::connectShortcuts()
 {
-    const auto addShortcut = [this](const QKeySequence &keys, const std::function<void()> &command) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, command] {
+    for (const KeyTable::Row &row : KeyTable::rows()) {
+        if (KeyTable::previewed(row))
+            continue;
+        connect(new QShortcut(row.keys, this), &QShortcut::activated, this, [this, &row] {
             m_document.workspaceRelease(Qt::LeftButton, Qt::NoButton);
-            command();
+            runKey(row);
         });
-    };
-    for (const auto &[tool, keys] : ToolStrip::shortcuts())
-        addShortcut(keys, [this, tool = tool] { m_commands.toolClicked(tool); });
-    WorkspaceCommands *commands = &m_commands;
-    const std::pair<QKeyCombination, std::function<void()>> workspaceKeys[] = {
-        {Qt::CTRL | Qt::Key_0, [commands] { commands->fitInCircle(); }},
-        {Qt::CTRL | Qt::Key_1, [commands] { commands->backToOpenPlace(); }},
-        {Qt::CTRL | Qt::Key_Z, [commands] { commands->undo(); }},
-        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, [commands] { commands->redo(); }},
-        {Qt::CTRL | Qt::Key_R, [commands] { commands->turn(true); }},
-        {Qt::CTRL | Qt::Key_L, [commands] { commands->turn(false); }},
-        {Qt::CTRL | Qt::Key_Q, [this] { close(); }},
-    };
-    for (const auto &[keys, command] : workspaceKeys)
-        addShortcut(keys, command);
+    }
+}
+
+void MainWindow::runKey(const KeyTable::Row &row)
+{
+    using Command = KeyTable::Command;
+    switch (row.command) {
+    case Command::Tool: m_commands.toolClicked(row.tool); break;
+    case Command::Move:
+        if (m_document.change(
+                [&row](WorkspaceModel &model) { return model.moveBySteps(row.steps.x(), row.steps.y()); }))
+            m_workspace->update();
+        break;
+    case Command::FitInCircle: m_commands.fitInCircle(); break;
+    case Command::BackToOpenPlace: m_commands.backToOpenPlace(); break;
+    case Command::Undo: m_commands.undo(); break;
+    case Command::Redo: m_commands.redo(); break;
+    case Command::TurnClockwise: m_commands.turn(true); break;
+    case Command::TurnAnticlockwise: m_commands.turn(false); break;
+    case Command::CancelOpen: m_commands.cancelOpen(); break;
+    case Command::Quit: close(); break;
+    }
 }
 
 bool MainWindow::openPicture(const QString &path) { return m_commands.openFile(QFileInfo(path).absoluteFilePath()); }
@@ -248,17 +255,18 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         zoomByWheel(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
     }
-    if ((m_commands.opening() || m_commands.turning()) &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            m_commands.cancelOpen();
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const KeyTable::Row *row =
+        event->type() == QEvent::KeyPress ? KeyTable::previewRow(key->key(), key->modifiers()) : nullptr;
+    if (m_commands.opening() || m_commands.turning()) {
+        if (row && row->command == KeyTable::Command::CancelOpen)
+            runKey(*row);
         return true;
     }
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (m_document.change([key](WorkspaceModel &model) { return model.keyPress(key->key(), key->modifiers()); }))
-            m_workspace->update();
-    }
+    if (row)
+        runKey(*row);
     return QWidget::eventFilter(watched, event);  // the key goes on as usual
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/key_table.h"
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
 #include "app/wheel_zoom.h"
@@ -59,9 +60,9 @@ protected:
     // An open under way is cancelled.
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // Key preview: the arrow keys move the picture wherever the focus is.
-    // The wheel over the workspace zooms. While an open runs, Esc cancels
-    // it and every other key and the wheel are ignored.
+    // Key preview: the key table's previewed keys (the arrows) act wherever
+    // the focus is. The wheel over the workspace zooms. While an open runs,
+    // Esc cancels it and every other key and the wheel are ignored.
     bool eventFilter(QObject *watched, QEvent *event) override;
     // One picture file dragged from a file manager is taken, anything else
     // refused.
@@ -77,6 +78,7 @@ private:
     void connectWorkspace();
     void connectSave();
     void connectShortcuts();
+    void runKey(const KeyTable::Row &row);
     // The dropped file's path when the drop is taken.
     std::optional<QString> acceptDrop(QDropEvent *event) const;
     void zoomByWheel(int angleDelta);

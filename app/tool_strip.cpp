@@ -1,11 +1,11 @@
 #include "app/tool_strip.h"
 
+#include "app/key_table.h"
 #include "app/tool_button.h"
+#include "base/twips.h"
 #include "ui/artwork.h"
 #include "ui/colours.h"
-#include "base/twips.h"
 
-#include <QKeySequence>
 #include <QMouseEvent>
 
 namespace {
@@ -27,38 +27,15 @@ constexpr ToolEntry Tools[] = {
     {tool::HelpTool, 3960, "帮助", Artwork::Picture::ToolHelp},
 };
 
-// The keys that click the tools; the first of a tool's is named in its tool
-// tip.
-const std::pair<int, QKeyCombination> ToolKeys[] = {
-    {tool::OpenTool, Qt::CTRL | Qt::Key_O},
-    {tool::SaveTool, Qt::CTRL | Qt::Key_S},
-    {tool::ZoomInTool, Qt::CTRL | Qt::Key_Plus},
-    {tool::ZoomInTool, Qt::CTRL | Qt::Key_Equal},
-    {tool::ZoomOutTool, Qt::CTRL | Qt::Key_Minus},
-    {tool::DitherTool, Qt::CTRL | Qt::Key_D},
-    {tool::HelpTool, Qt::Key_F1},
-};
-
 // "打开 (Ctrl+O)"; the name alone for a tool without a key.
 QString toolTipOf(const ToolEntry &entry)
 {
     const QString name = QString::fromUtf8(entry.toolTip);
-    for (const auto &[index, keys] : ToolKeys)
-        if (index == entry.index)
-            return name + QStringLiteral(" (") + QKeySequence(keys).toString(QKeySequence::NativeText) +
-                   QLatin1Char(')');
-    return name;
+    const QString keys = KeyTable::toolKeyName(entry.index);
+    return keys.isEmpty() ? name : name + QStringLiteral(" (") + keys + QLatin1Char(')');
 }
 
 }  // namespace
-
-std::vector<std::pair<int, QKeySequence>> ToolStrip::shortcuts()
-{
-    std::vector<std::pair<int, QKeySequence>> keys;
-    for (const auto &[index, combination] : ToolKeys)
-        keys.emplace_back(index, QKeySequence(combination));
-    return keys;
-}
 
 ToolStrip::ToolStrip(QWidget *parent) : QWidget(parent)
 {

@@ -2,10 +2,7 @@
 
 #include "app/tool_index.h"
 
-#include <QKeySequence>
 #include <QWidget>
-#include <utility>
-#include <vector>
 
 class ToolButton;
 
@@ -18,9 +15,6 @@ public:
     using enum tool::Index;
 
     explicit ToolStrip(QWidget *parent = nullptr);
-
-    // The keys that click the tools: (index, keys).
-    static std::vector<std::pair<int, QKeySequence>> shortcuts();
 
     // The button with the given index, or nullptr.
     ToolButton *button(int index) const;

@@ -4,12 +4,12 @@
 // turn.
 #include "app/workspace_view.h"
 #include "bench/large_photo.h"
-#include "support/photo_generator.h"
+#include "decoders/picture_loader.h"
 #include "face/circle_crop.h"
 #include "face/face_writer.h"
 #include "place/picture_document.h"
-#include "decoders/picture_loader.h"
 #include "render/picture_turn.h"
+#include "support/photo_generator.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,7 +90,7 @@ void frame(benchmark::State &state, int zoomSteps, FaceColours colours)
     view.render(&screen);
     bool right = true;
     for (auto _ : state) {
-        model.keyPress(right ? Qt::Key_Right : Qt::Key_Left);
+        model.moveBySteps(right ? 1 : -1, 0);
         right = !right;
         view.render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
@@ -187,8 +187,7 @@ const bool Registered = [] {
     for (const auto &[name, steps, colours] : frames)
         benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), frame, steps, colours)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Save/circle", saveCircle, FaceColours::Nearest, 0)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Save/circle", saveCircle, FaceColours::Nearest, 0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Save/circleDither", saveCircle, FaceColours::Dithered, 0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Save/circle0.0625", saveCircle, FaceColours::Nearest, 5)

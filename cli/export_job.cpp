@@ -1,17 +1,17 @@
 #include "cli/export_job.h"
 
-#include "cli/quiet_standard_error.h"
 #include "base/descriptor_device.h"
-#include "face/circle_crop.h"
-#include "front/command_line.h"
-#include "face/face_writer.h"
-#include "front/failure_reason.h"
 #include "base/picture_file.h"
-#include "decoders/picture_loader.h"
-#include "render/picture_turn.h"
 #include "base/twips.h"
+#include "cli/quiet_standard_error.h"
+#include "decoders/picture_loader.h"
+#include "face/circle_crop.h"
+#include "face/face_writer.h"
+#include "front/command_line.h"
+#include "front/failure_reason.h"
 #include "place/workspace_geometry.h"
 #include "place/workspace_model.h"
+#include "render/picture_turn.h"
 #include "render/workspace_painter.h"
 #include "front/shown_name.h"
 
@@ -103,12 +103,6 @@ std::unique_ptr<CommandLine> commandLine()
     line->addPositional(QStringLiteral("输出.gif"), QStringLiteral("要写的 GIF 文件；- 为标准输出"),
                         QStringLiteral("输出.gif"));
     return line;
-}
-
-// One press per unit, as the window counts them.
-void pressKeys(WorkspaceModel &model, int count, int forwardKey, int backKey)
-{
-    model.keyPresses(count >= 0 ? forwardKey : backKey, qAbs(qint64(count)));
 }
 
 // Four turns come back where they began, in place and pixels alike: of
@@ -225,8 +219,8 @@ void ExportJob::place(WorkspaceModel &model, QSize naturalSizePx, const ExportOp
     model.mouseMove(QPointF(options.move.x() * twips::PerPixel, options.move.y() * twips::PerPixel));
     model.mouseRelease(Qt::LeftButton);
 
-    pressKeys(model, options.nudge.x(), Qt::Key_Right, Qt::Key_Left);
-    pressKeys(model, options.nudge.y(), Qt::Key_Down, Qt::Key_Up);
+    // One step per arrow-key press, as the window counts them.
+    model.moveBySteps(options.nudge.x(), options.nudge.y());
 }
 
 ExportJob::Outcome ExportJob::run(const ExportOptions &options)

@@ -9,13 +9,13 @@
 
 namespace {
 
-// v after this many presses adding step in single precision, each rounded
-// as a press rounds it. Between powers of two the spacing of floats is
-// fixed; once two presses in a row add the same amount there, every press
-// does until the next power (where a tie is broken to even, the first may
-// differ), so those presses are taken at once, short of the power. Once a
-// press changes nothing, the rest change nothing.
-float pressed(float v, float step, qint64 times)
+// v after this many steps adding step in single precision, each rounded
+// as a single step rounds it. Between powers of two the spacing of floats is
+// fixed; once two steps in a row add the same amount there, every step does
+// until the next power (where a tie is broken to even, the first may
+// differ), so those steps are taken at once, short of the power. Once a step
+// changes nothing, the rest change nothing.
+float stepped(float v, float step, qint64 times)
 {
     while (times > 0) {
         const float next = v + step;
@@ -235,21 +235,12 @@ WorkspaceModel::Pointer WorkspaceModel::pointerAt(QPointF workspacePixel) const
     return reachesPicture(workspacePixel) ? m_pointer : Pointer::Default;
 }
 
-bool WorkspaceModel::keyPress(int key, Qt::KeyboardModifiers modifiers)
+bool WorkspaceModel::moveBySteps(qint64 right, qint64 down)
 {
-    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
-        return false;
-    keyPresses(key, modifiers & Qt::ShiftModifier ? ShiftKeySteps : 1);
-    return true;
-}
-
-void WorkspaceModel::keyPresses(int key, qint64 times)
-{
-    switch (key) {
-    case Qt::Key_Left: m_left = pressed(m_left, -KeyStep, times); break;
-    case Qt::Key_Up: m_top = pressed(m_top, -KeyStep, times); break;
-    case Qt::Key_Right: m_left = pressed(m_left, KeyStep, times); break;
-    case Qt::Key_Down: m_top = pressed(m_top, KeyStep, times); break;
-    default: break;
-    }
+    const float left = stepped(m_left, right < 0 ? -MoveStep : MoveStep, qAbs(right));
+    const float top = stepped(m_top, down < 0 ? -MoveStep : MoveStep, qAbs(down));
+    const bool moved = left != m_left || top != m_top;
+    m_left = left;
+    m_top = top;
+    return moved;
 }

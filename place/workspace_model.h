@@ -25,10 +25,8 @@ public:
     static constexpr float ZoomStep = 0.25f;
     static constexpr float QuarterStepsFrom = 0.25f;
     static constexpr float MaxScale = 64.0f;
-    // One arrow-key press moves the picture this far; with Shift, this many
-    // presses at once.
-    static constexpr float KeyStep = 50.0f;
-    static constexpr int ShiftKeySteps = 10;
+    // One step of moveBySteps, twips.
+    static constexpr float MoveStep = 50.0f;
 
     // Everything that places the picture: its natural size, zoom, place and
     // size. Undo puts one back whole.
@@ -103,13 +101,12 @@ public:
     // A left-button drag of the picture is under way.
     bool dragging() const { return m_dragging; }
 
-    // Arrow keys move the picture in every state, ShiftKeySteps presses with
-    // Shift held; true when the key was one.
-    bool keyPress(int key, Qt::KeyboardModifiers modifiers = {});
-    // The key pressed this many times, with the same result as so many
-    // single presses; but once a press moves the picture no further, nor
-    // would the rest, so the work stops growing with the count.
-    void keyPresses(int key, qint64 times);
+    // Moves the picture by MoveStep this many times to the right (negative:
+    // left) and down (negative: up), in every state, each step rounded to
+    // single precision as a step of its own is. Once a step moves the
+    // picture no further, nor would the rest, so the work stops growing with
+    // the count. True when the picture moved.
+    bool moveBySteps(qint64 right, qint64 down);
 
 private:
     friend class TestAccess;  // the pointer state, for the tests

@@ -2,11 +2,11 @@
 
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
+#include "place/picture_document.h"
 #include "support/files.h"
 #include "support/open_ends.h"
 #include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
-#include "place/picture_document.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -154,7 +154,7 @@ TEST_F(WorkspaceCommandsTest, UnreadableFileKeepsThePicturePlaceAndZoom)
 {
     openDirectly(photo);
     commands.toolClicked(Tool::ZoomInTool);
-    model.keyPress(Qt::Key_Down);
+    model.moveBySteps(0, 1);
     const auto before = state(model);
     const qint64 pictureBefore = document.picture().cacheKey();
     changed.clear();

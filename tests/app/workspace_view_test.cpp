@@ -1,10 +1,10 @@
 #include "app/workspace_view.h"
-#include "support/photo_generator.h"
-#include "ui/colours.h"
 #include "face/circle_crop.h"
 #include "face/face_writer.h"
 #include "place/picture_document.h"
 #include "place/workspace_geometry.h"
+#include "support/photo_generator.h"
+#include "ui/colours.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -86,7 +86,7 @@ TEST(WorkspaceView, DitheredCircleShowsTheSavedFace)
     document.keepLevels(PictureLevels::build(photo));
     document.model().zoomOut();
     // Far enough left that the picture covers about half the circle.
-    document.model().keyPresses(Qt::Key_Left, 80);
+    document.model().moveBySteps(-80, 0);
     WorkspaceView view;
     view.setDocument(&document);
     const QImage plain = innerArea(view);

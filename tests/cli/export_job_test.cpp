@@ -2,11 +2,11 @@
 
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
+#include "decoders/picture_loader.h"
+#include "place/picture_document.h"
 #include "support/files.h"
 #include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
-#include "place/picture_document.h"
-#include "decoders/picture_loader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -300,8 +300,8 @@ TEST_F(ExportJobFiles, GivesTheSameBytesAsTheWindowForTheSameSteps)
     model.mousePress(Qt::LeftButton, model.pictureTwipsAt(pressAt));
     model.mouseMove(model.pictureTwipsAt(pressAt + QPointF(-37, 21)));
     model.mouseRelease(Qt::LeftButton);
-    for (int key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Down})
-        model.keyPress(key);
+    for (const QPoint press : {QPoint(-1, 0), QPoint(-1, 0), QPoint(-1, 0), QPoint(0, 1)})
+        model.moveBySteps(press.x(), press.y());
 
     QWidget owner;
     ScriptedDialogs dialogs;

@@ -1,5 +1,5 @@
-#include "support/pictures.h"
 #include "place/picture_document.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(PictureDocument, OpenReplacesThePictureItsLevelsAndItsPlace)
     document.keepLevels(PictureLevels::build(first));
     ASSERT_EQ(document.levels().level(2).size(), QSize(16, 8));
     document.model().zoomIn();
-    document.model().keyPress(Qt::Key_Left);
+    document.model().moveBySteps(-1, 0);
 
     const QImage second = flatPicture({20, 10}, qRgb(0, 0, 255));
     document.open(second);
@@ -38,7 +38,7 @@ TEST(PictureDocument, UndoAndRedoStepThroughEachChangeAndADragIsOne)
     PictureDocument document;
     document.open(flatPicture({300, 225}, qRgb(255, 0, 0)));
     const auto zoomIn = [](WorkspaceModel &model) { return model.zoomIn(); };
-    const auto key = [](WorkspaceModel &model) { return model.keyPress(Qt::Key_Left); };
+    const auto key = [](WorkspaceModel &model) { return model.moveBySteps(-1, 0); };
     std::vector<PictureDocument::Standing> stood{document.standing()};
     document.change(zoomIn);
     stood.push_back(document.standing());
@@ -52,7 +52,7 @@ TEST(PictureDocument, UndoAndRedoStepThroughEachChangeAndADragIsOne)
     stood.push_back(document.standing());
     document.workspacePress(Qt::LeftButton, {240, 210});  // a click moves nothing
     document.workspaceRelease(Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(document.change([](WorkspaceModel &model) { return model.keyPress(Qt::Key_A); }));
+    EXPECT_FALSE(document.change([](WorkspaceModel &model) { return model.moveBySteps(0, 0); }));
 
     PlaceHistory &history = document.history();
     for (size_t i = stood.size() - 1; i > 0; --i) {

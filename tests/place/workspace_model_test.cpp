@@ -1,6 +1,6 @@
-#include "support/test_access.h"
 #include "place/workspace_geometry.h"
 #include "place/workspace_model.h"
+#include "support/test_access.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(WorkspaceModel, OpenAgainAfterZoomCentresAtNaturalSize)
     WorkspaceModel model = opened();
     model.zoomIn();
     model.zoomIn();
-    model.keyPress(Qt::Key_Left);
+    model.moveBySteps(-1, 0);
     model.open({101, 33});
     expectPlace(model, {1, 2865, 2962.5f, 1515, 495});
     EXPECT_TRUE(model.picLoaded());
@@ -247,46 +247,36 @@ TEST(WorkspaceModel, APressOnThePictureKeepsThePointerUntilTheLastButtonIsUp)
     EXPECT_EQ(model.pointerAt({-50, -50}), Pointer::Default);
 }
 
-// With Shift a press moves ten steps.
-TEST(WorkspaceModel, ArrowKeysMoveFiftyTwipsInEveryState)
+// Steps move the picture also before any picture and during a drag.
+TEST(WorkspaceModel, MoveByStepsMovesFiftyTwipsAStepInEveryState)
 {
-    struct Case {
-        int key;
-        Qt::KeyboardModifiers modifiers;
+    const struct {
+        int right, down;
         float dx, dy;
-    };
-    const Case cases[] = {
-        {Qt::Key_Left, {}, -50, 0},
-        {Qt::Key_Up, {}, 0, -50},
-        {Qt::Key_Right, {}, 50, 0},
-        {Qt::Key_Down, {}, 0, 50},
-        {Qt::Key_Left, Qt::ShiftModifier, -500, 0},
-        {Qt::Key_Down, Qt::ShiftModifier, 0, 500},
-        {Qt::Key_Right, Qt::ShiftModifier | Qt::KeypadModifier, 500, 0},
-        {Qt::Key_Up, Qt::ControlModifier, 0, -50},
+    } cases[] = {
+        {-1, 0, -50, 0}, {0, -1, 0, -50}, {1, 0, 50, 0}, {0, 1, 0, 50}, {-10, 0, -500, 0}, {3, -2, 150, -100},
     };
     for (const bool withPicture : {false, true}) {
         for (const bool dragging : {false, true}) {
             if (dragging && !withPicture)
                 continue;  // no drag without move mode
-            for (const Case &c : cases) {
-                SCOPED_TRACE(testing::Message() << "key " << c.key << " modifiers " << c.modifiers.toInt()
-                                                << " picture " << withPicture << " drag " << dragging);
+            for (const auto &c : cases) {
+                SCOPED_TRACE(testing::Message() << "steps " << c.right << ", " << c.down << " picture " << withPicture
+                                                << " drag " << dragging);
                 WorkspaceModel model;
                 if (withPicture)
                     model.open({300, 225});
                 if (dragging)
                     model.mousePress(Qt::LeftButton, {0, 0});
                 const QRectF before = model.pictureRect();
-                EXPECT_TRUE(model.keyPress(c.key, c.modifiers));
+                EXPECT_TRUE(model.moveBySteps(c.right, c.down));
                 EXPECT_EQ(model.pictureRect(), before.translated(c.dx, c.dy));
                 EXPECT_EQ(model.dragging(), dragging);
             }
         }
     }
     WorkspaceModel model;
-    EXPECT_FALSE(model.keyPress(Qt::Key_A));
-    EXPECT_EQ(model.pictureRect(), QRectF(-1920, -120, 2055, 2055));
+    EXPECT_FALSE(model.moveBySteps(0, 0));
 }
 
 // The largest factor among the zoom steps (quarters from 0.25 up, halvings
@@ -331,7 +321,7 @@ TEST(WorkspaceModel, TurnKeepsThePointUnderTheAnchorAndTheFactor)
 {
     WorkspaceModel model = opened({300, 225});
     model.zoomIn();
-    model.keyPress(Qt::Key_Right);
+    model.moveBySteps(1, 0);
     const QRectF before = model.pictureRect();
     const QPointF anchor = WorkspaceGeometry::zoomAnchor();
     const QPointF under = anchor - before.topLeft();  // (u, v) from the top-left
@@ -347,30 +337,32 @@ TEST(WorkspaceModel, TurnKeepsThePointUnderTheAnchorAndTheFactor)
     EXPECT_EQ(model.pictureRect(), before);
 }
 
-// Many presses at once land exactly where as many single presses do: where
-// the spacing of floats changes, across zero, through a tie every other
-// press would break the other way, and at the point where a press no longer
-// moves the picture.
-TEST(WorkspaceModel, ManyArrowPressesEqualAsManySinglePresses)
+// Many steps at once land exactly where as many single steps do: where the
+// spacing of floats changes, across zero, through a tie every other step
+// would break the other way, and at the point where a step no longer moves
+// the picture.
+TEST(WorkspaceModel, ManyStepsAtOnceEqualAsManySingleSteps)
 {
     struct Case {
         float dragX;  // moves the picture there first
-        int key;
+        QPoint direction;
         qint64 times;
     };
     const Case cases[] = {
-        {0, Qt::Key_Right, 0},
-        {0, Qt::Key_Left, 1},
-        {0, Qt::Key_Up, 3},
-        {0, Qt::Key_Down, 12345},
-        {-70000.3f, Qt::Key_Right, 4000},  // through zero
-        {33554000, Qt::Key_Right, 300},  // into floats 4 apart: 50 is a tie there
-        {-33554400, Qt::Key_Left, 20},  // the same below zero
-        {33554432, Qt::Key_Left, 500},  // down through the spacing's change
-        {-33000000, Qt::Key_Right, 1000000},
-        {40000000, Qt::Key_Right, 21000000},  // reaches the point where presses stop moving it
+        {0, {1, 0}, 0},
+        {0, {-1, 0}, 1},
+        {0, {0, -1}, 3},
+        {0, {0, 1}, 12345},
+        {-70000.3f, {1, 0}, 4000},  // through zero
+        {33554000, {1, 0}, 300},  // into floats 4 apart: 50 is a tie there
+        {-33554400, {-1, 0}, 20},  // the same below zero
+        {33554432, {-1, 0}, 500},  // down through the spacing's change
+        {-33000000, {1, 0}, 1000000},
+        {40000000, {1, 0}, 21000000},  // reaches the point where steps stop moving it
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dragX << " by " << c.direction.x() << ", " << c.direction.y() << " x "
+                                        << c.times);
         WorkspaceModel single;
         single.open({300, 225});
         single.mousePress(Qt::LeftButton, {0, 0});
@@ -378,19 +370,17 @@ TEST(WorkspaceModel, ManyArrowPressesEqualAsManySinglePresses)
         single.mouseRelease(Qt::LeftButton);
         WorkspaceModel many = single;
         for (qint64 i = 0; i < c.times; ++i)
-            single.keyPress(c.key);
-        many.keyPresses(c.key, c.times);
-        EXPECT_EQ(many.pictureRect().left(), single.pictureRect().left())
-            << c.dragX << " key " << c.key << " x " << c.times;
-        EXPECT_EQ(many.pictureRect().top(), single.pictureRect().top())
-            << c.dragX << " key " << c.key << " x " << c.times;
+            single.moveBySteps(c.direction.x(), c.direction.y());
+        many.moveBySteps(c.direction.x() * c.times, c.direction.y() * c.times);
+        EXPECT_EQ(many.pictureRect().left(), single.pictureRect().left());
+        EXPECT_EQ(many.pictureRect().top(), single.pictureRect().top());
     }
     // Past that point the count no longer matters.
     WorkspaceModel far;
-    far.keyPresses(Qt::Key_Right, std::numeric_limits<int>::max());
+    far.moveBySteps(std::numeric_limits<int>::max(), 0);
     const float stopped = far.pictureRect().left();
-    EXPECT_EQ(stopped + WorkspaceModel::KeyStep, stopped);
-    far.keyPress(Qt::Key_Right);
+    EXPECT_EQ(stopped + WorkspaceModel::MoveStep, stopped);
+    EXPECT_FALSE(far.moveBySteps(1, 0));
     EXPECT_EQ(far.pictureRect().left(), stopped);
 }
 
