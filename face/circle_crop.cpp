@@ -11,7 +11,7 @@ CircleCrop::CircleCrop() : m_result(WorkspaceGeometry::cropPixels().size(), QIma
     m_result.fill(Qt::transparent);
 }
 
-void CircleCrop::crop(const PictureLevels &picture, const QRectF &pictureTwips)
+bool CircleCrop::crop(const PictureLevels &picture, const QRectF &pictureTwips)
 {
     const QRect square = WorkspaceGeometry::cropPixels();
 
@@ -25,7 +25,8 @@ void CircleCrop::crop(const PictureLevels &picture, const QRectF &pictureTwips)
         painter.translate(-square.topLeft());
         // The clip tells the painter which part of the picture to draw.
         painter.setClipRect(square);
-        WorkspacePainter::paint(painter, picture, pictureTwips);
+        if (!WorkspacePainter::paint(painter, picture, pictureTwips))
+            return false;
     }
 
     // A plain copy clipped to the inscribed ellipse. The raster engine's
@@ -37,4 +38,5 @@ void CircleCrop::crop(const PictureLevels &picture, const QRectF &pictureTwips)
     painter.setClipPath(ellipse);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, scene);
+    return true;
 }

@@ -23,7 +23,8 @@ public:
     // workspace's inner top-left) over nothing, at device pixel ratio 1, and
     // copies the ellipse of the crop square (WorkspaceGeometry) into result().
     // Uses the levels picture keeps, and makes the part it needs of any other.
-    void crop(const PictureLevels &picture, const QRectF &pictureTwips);
+    // False, and the result left as it was, when that part could not be made.
+    bool crop(const PictureLevels &picture, const QRectF &pictureTwips);
 
     const QImage &result() const { return m_result; }
 

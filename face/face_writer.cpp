@@ -1,8 +1,8 @@
 #include "face/face_writer.h"
 
-#include "gif/gif_encoder.h"
 #include "face/circle_crop.h"
 #include "face/cube_dither.h"
+#include "gif/gif_encoder.h"
 
 namespace {
 
@@ -23,7 +23,10 @@ GifResult writeFace(CircleCrop &crop, const PictureLevels &picture, const QRectF
 
 QImage FaceWriter::face(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips, Colours colours)
 {
-    crop.crop(picture, pictureTwips);
+    // A face without the picture it should show is no face: the encoder
+    // refuses a null one, and the file stays as it was.
+    if (!crop.crop(picture, pictureTwips))
+        return {};
     // The dithered picture holds cube colours only, which the encoder keeps.
     return colours == Colours::Dithered ? CubeDither::dither(crop.result()) : crop.result();
 }

@@ -22,7 +22,7 @@ public:
 
     // The face's pixels as the encoder receives them: the circle cut into
     // crop's buffer, then dithered onto the cube when asked. The preview
-    // shows exactly these.
+    // shows exactly these. Null when the picture could not be drawn.
     static QImage face(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips, Colours colours);
 
     // pictureTwips: the picture's place and size in twips, relative to the

@@ -279,10 +279,14 @@ QSize PictureLevels::size(QSize pictureSize, int level)
 
 QImage PictureLevels::make(int n, const QRect &region) const
 {
+    const QRect held(m_origin, m_picture.size());
     if (n == 0)
-        return m_picture.copy(region.translated(-m_origin));
+        return held.contains(region) ? m_picture.copy(region.translated(-m_origin)) : QImage();
     const int block = 1 << n;
     const QRect covered = QRect(region.topLeft() * block, region.size() * block) & QRect(QPoint(0, 0), m_size);
+    // A part asked for beyond the pixels held is refused, not read.
+    if (!covered.isEmpty() && !held.contains(covered))
+        return {};
     QImage out = ImageMemory::allocate(region.size(), levelFormat(m_picture.format()));
     if (out.isNull() || covered.isEmpty())
         return out;

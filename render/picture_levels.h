@@ -60,9 +60,9 @@ public:
     // The whole picture's size.
     QSize size() const { return m_size; }
     // The part region (level pixels, inside the level) of level n, made
-    // from the pixels held, which must cover it. RGB32 and grey stay as they
-    // are; other formats come out premultiplied. Null when the memory is not
-    // there.
+    // from the pixels held. RGB32 and grey stay as they are; other formats
+    // come out premultiplied. Null when the memory is not there or the
+    // pixels held do not cover it.
     QImage make(int n, const QRect &region) const;
     // The whole of level n when kept (level 0 always is), else null.
     const QImage &level(int n) const;

@@ -11,31 +11,35 @@ namespace {
 
 constexpr int Tile = 64;  // pixels a side: a tile's source rows and target rows stay in the cache
 
+// Where the threads read and write: taken once, on the calling thread,
+// since bits() may detach the picture and so must not run on several.
+struct Pixels {
+    const quint32 *from;
+    qsizetype sourceStride;  // in pixels
+    quint32 *to;
+    qsizetype targetStride;
+    int width, height;  // the source's
+};
+
 // The source columns [x0, x1) into the target rows they become, a tile at a
 // time; a band of columns is a band of target rows, so threads never write
 // the same memory.
-void turnColumns(const QImage &source, QImage &target, bool clockwise, int x0, int x1)
+void turnColumns(const Pixels &p, bool clockwise, int x0, int x1)
 {
-    const int width = source.width();
-    const int height = source.height();
-    const qsizetype sourceStride = source.bytesPerLine() / 4;
-    const qsizetype targetStride = target.bytesPerLine() / 4;
-    const auto *from = reinterpret_cast<const quint32 *>(source.constBits());
-    auto *to = reinterpret_cast<quint32 *>(target.bits());
-    for (int tileY = 0; tileY < height; tileY += Tile) {
-        const int endY = std::min(height, tileY + Tile);
+    for (int tileY = 0; tileY < p.height; tileY += Tile) {
+        const int endY = std::min(p.height, tileY + Tile);
         for (int tileX = x0; tileX < x1; tileX += Tile) {
             for (int x = tileX; x < std::min(x1, tileX + Tile); ++x) {
-                const quint32 *column = from + x;
+                const quint32 *column = p.from + x;
                 // Clockwise, (x, y) goes to (height - 1 - y, x); anticlockwise to (y, width - 1 - x).
                 if (clockwise) {
-                    quint32 *row = to + qsizetype(x) * targetStride + (height - 1);
+                    quint32 *row = p.to + qsizetype(x) * p.targetStride + (p.height - 1);
                     for (int y = tileY; y < endY; ++y)
-                        row[-y] = column[qsizetype(y) * sourceStride];
+                        row[-y] = column[qsizetype(y) * p.sourceStride];
                 } else {
-                    quint32 *row = to + qsizetype(width - 1 - x) * targetStride;
+                    quint32 *row = p.to + qsizetype(p.width - 1 - x) * p.targetStride;
                     for (int y = tileY; y < endY; ++y)
-                        row[y] = column[qsizetype(y) * sourceStride];
+                        row[y] = column[qsizetype(y) * p.sourceStride];
                 }
             }
         }
@@ -48,12 +52,18 @@ QImage quarterTurned(const QImage &source, bool clockwise)
     if (target.isNull())
         return target;
     target.setDevicePixelRatio(source.devicePixelRatio());
+    const Pixels pixels{reinterpret_cast<const quint32 *>(source.constBits()),
+                        source.bytesPerLine() / 4,
+                        reinterpret_cast<quint32 *>(target.bits()),
+                        target.bytesPerLine() / 4,
+                        source.width(),
+                        source.height()};
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
-        workers.emplace_back(turnColumns, std::cref(source), std::ref(target), clockwise, source.width() * t / threads,
+        workers.emplace_back(turnColumns, std::cref(pixels), clockwise, source.width() * t / threads,
                              source.width() * (t + 1) / threads);
-    turnColumns(source, target, clockwise, 0, source.width() / threads);
+    turnColumns(pixels, clockwise, 0, source.width() / threads);
     for (std::thread &worker : workers)
         worker.join();
     return target;

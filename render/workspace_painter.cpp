@@ -1,7 +1,7 @@
 #include "render/workspace_painter.h"
 
-#include "render/picture_levels.h"
 #include "base/twips.h"
+#include "render/picture_levels.h"
 
 #include <QImage>
 #include <QPainter>
@@ -63,19 +63,27 @@ void draw(QPainter &painter, const Plan &p, const QImage &image, QPoint origin)
 
 }  // namespace
 
-void WorkspacePainter::paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips)
+bool WorkspacePainter::paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips)
 {
     const QRectF clip = painter.clipBoundingRect();
     Plan p;
     if (!plan(painter.hasClipping() ? &clip : nullptr, levels.size(), pictureTwips, p))
-        return;
+        return true;
     const QImage &kept = levels.level(p.level);
-    if (p.level == 0)
+    if (p.level == 0) {
+        // Of a picture held in part, what is held: drawImage reads no more.
         draw(painter, p, kept, levels.origin());
-    else if (!kept.isNull())
+        return true;
+    }
+    if (!kept.isNull()) {
         draw(painter, p, kept, QPoint(0, 0));
-    else
-        draw(painter, p, levels.make(p.level, p.part), p.part.topLeft());
+        return true;
+    }
+    const QImage part = levels.make(p.level, p.part);
+    if (part.isNull())
+        return false;
+    draw(painter, p, part, p.part.topLeft());
+    return true;
 }
 
 QRect WorkspacePainter::sourceRect(QSize pictureSize, const QRectF &pictureTwips, const QRectF &clip)

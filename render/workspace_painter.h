@@ -23,8 +23,9 @@ public:
     // the level kept, or with the clipped part of the level made on the spot
     // where none is. Smoothly scaled only when the level's size differs from
     // the drawn one, so at factor 1 every picture pixel lands on one device
-    // pixel.
-    static void paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips);
+    // pixel. False when the part of a level it needed could not be made (no
+    // memory, or not among the pixels held): then nothing is drawn.
+    static bool paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips);
     // The picture pixels a drawing clipped to clip (logical pixels) reads:
     // all a picture held in part must cover. Empty when it reads none.
     static QRect sourceRect(QSize pictureSize, const QRectF &pictureTwips, const QRectF &clip);

@@ -1,7 +1,9 @@
 #include "face/circle_crop.h"
 
-#include "support/pictures.h"
+#include "face/face_writer.h"
+
 #include "place/workspace_geometry.h"
+#include "support/pictures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -115,6 +117,20 @@ TEST(CircleCrop, PictureMovedAwayGivesAnAllTransparentResult)
     for (int y = 0; y < 216; ++y)
         for (int x = 0; x < 216; ++x)
             ASSERT_EQ(crop.result().pixel(x, y), 0u) << x << ", " << y;
+}
+
+// A picture held only in part, placed so that the crop needs a level made
+// of pixels it does not hold: the crop says so and leaves its result alone,
+// so no face is written without the picture.
+TEST(CircleCrop, APictureThatCannotBeDrawnLeavesTheResultAlone)
+{
+    const PictureLevels part(numbered(64, 64), QPoint(0, 0), QSize(6400, 6400));
+    CircleCrop crop;
+    const QImage before = crop.result();
+    EXPECT_FALSE(crop.crop(part, QRectF(0, 0, 6400 * 15 / 8.0, 6400 * 15 / 8.0)));
+    EXPECT_EQ(crop.result(), before);
+    EXPECT_TRUE(
+        FaceWriter::face(crop, part, QRectF(0, 0, 6400 * 15 / 8.0, 6400 * 15 / 8.0), FaceColours::Nearest).isNull());
 }
 
 TEST(CircleCrop, TwoCropsWithoutAMoveAreIdentical)

@@ -152,4 +152,19 @@ TEST(PictureLevels, APartIsThatPartOfTheWholeLevel)
     }
 }
 
+// A part held for one drawing may not cover what another asks for: the
+// pixels outside it are refused, never read (the crash this pins read at
+// left = -32152).
+TEST(PictureLevels, APartOutsideThePixelsHeldIsRefused)
+{
+    const QImage held = busy(QSize(40, 30), QImage::Format_RGB32);
+    const PictureLevels part(held, QPoint(1000, 2000), QSize(4000, 3000));
+    EXPECT_FALSE(part.make(1, QRect(500, 1000, 20, 15)).isNull());
+    for (const QRect asked :
+         {QRect(0, 0, 20, 15), QRect(499, 1000, 20, 15), QRect(500, 1000, 21, 15), QRect(1990, 1490, 10, 10)})
+        EXPECT_TRUE(part.make(1, asked).isNull()) << asked.x() << "," << asked.y();
+    EXPECT_TRUE(part.make(0, QRect(990, 2000, 20, 20)).isNull());
+    EXPECT_EQ(part.make(0, QRect(1000, 2000, 40, 30)), held);
+}
+
 }  // namespace
