@@ -22,7 +22,9 @@ QByteArray bytes(std::initializer_list<int> values)
 }
 
 // A BMP file made field by field: a 40-byte header (or a V5 header when
-// masks include alpha), the masks, the palette, the pixel bytes as given.
+// masks include alpha, or OS/2's 12-byte core header with its 16-bit sizes
+// and 3-byte palette entries), the masks, the palette, the pixel bytes as
+// given.
 struct Bmp {
     int width = 3;
     int height = 2;  // negative: top-down
@@ -34,14 +36,17 @@ struct Bmp {
     QByteArray pixels = {};
     int planes = 1;
     QByteArray profile = {};  // an ICC profile after the pixels (V5 only)
+    bool core = false;
 
     QByteArray file() const
     {
-        const int headerSize = v5 ? 124 : 40;
+        const int headerSize = core ? 12 : v5 ? 124 : 40;
         QByteArray header(14 + headerSize, '\0');
         auto *p = reinterpret_cast<uchar *>(header.data());
         p[0] = 'B', p[1] = 'M';
         qToLittleEndian<quint32>(headerSize, p + 14);
+        if (core)
+            return coreFile(header);
         qToLittleEndian<qint32>(width, p + 18);
         qToLittleEndian<qint32>(height, p + 22);
         qToLittleEndian<quint16>(planes, p + 26);
@@ -66,6 +71,19 @@ struct Bmp {
             qToLittleEndian<quint32>(quint32(profile.size()), q + 14 + 116);
         }
         return file + pixels + profile;
+    }
+
+    QByteArray coreFile(QByteArray header) const
+    {
+        auto *p = reinterpret_cast<uchar *>(header.data());
+        qToLittleEndian<quint16>(width, p + 18);
+        qToLittleEndian<quint16>(height, p + 20);
+        qToLittleEndian<quint16>(planes, p + 22);
+        qToLittleEndian<quint16>(bits, p + 24);
+        for (QRgb c : palette)
+            header += bytes({qBlue(c), qGreen(c), qRed(c)});
+        qToLittleEndian<quint32>(quint32(header.size()), reinterpret_cast<uchar *>(header.data()) + 10);
+        return header + pixels;
     }
 };
 
@@ -158,6 +176,13 @@ TEST(BmpDecoder, ReadsEachLayoutWithChannelsRescaled)
          {.bits = 4, .palette = {red, green, blue}, .pixels = bytes({0x21, 0x00, 0, 0, 0x01, 0x20, 0, 0})},
          QImage::Format_RGB32,
          {red, green, blue, blue, green, red}},
+        {"OS/2 core header, 3-byte palette entries",
+         {.bits = 4,
+          .palette = {red, green, blue, white},
+          .pixels = bytes({0x21, 0x30, 0, 0, 0x01, 0x20, 0, 0}),
+          .core = true},
+         QImage::Format_RGB32,
+         {red, green, blue, blue, green, white}},
         // A literal run padded to 16 bits; a jump and an early end leave
         // pixels transparent.
         {"RLE8",

@@ -60,6 +60,25 @@ TEST(HeifDecoder, KeepsAnIccProfileAsTheColourSpace)
     EXPECT_EQ(decoded.image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
 }
 
+// Phones write Display P3 as an nclx box, not as a profile: its primaries
+// must reach the picture, or every colour comes out duller. (The HEVC
+// encoder the tests have writes no colour box; AVIF's carries it.)
+TEST(HeifDecoder, TakesTheNclxPrimariesAsTheColourSpace)
+{
+    const QColor sample = QColor::fromRgb(200, 100, 50);
+    const QColor asP3 = QColorSpace(QColorSpace::DisplayP3).transformationToColorSpace(QColorSpace::SRgb).map(sample);
+    const DecodedPicture decoded = Decoder.decode(
+        heifFile(heif_compression_AV1, stored(false), heif_orientation_normal, {}, heif_color_primaries_SMPTE_EG_432_1),
+        Request);
+    ASSERT_EQ(decoded.outcome, Outcome::Decoded);
+    const QColorSpace space = decoded.image.colorSpace();
+    ASSERT_TRUE(space.isValid());
+    const QColor shown = space.transformationToColorSpace(QColorSpace::SRgb).map(sample);
+    EXPECT_NEAR(shown.red(), asP3.red(), 1);
+    EXPECT_NEAR(shown.green(), asP3.green(), 1);
+    EXPECT_NEAR(shown.blue(), asP3.blue(), 1);
+}
+
 TEST(HeifDecoder, RefusesCutDamagedAndOversizedFiles)
 {
     const QByteArray whole = heifFile(heif_compression_HEVC, stored(false), heif_orientation_normal);

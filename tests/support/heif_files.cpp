@@ -13,7 +13,7 @@ heif_error append(heif_context *, const void *data, size_t size, void *out)
 }  // namespace
 
 QByteArray heifFile(heif_compression_format format, const QImage &stored, heif_orientation orientation,
-                    const QByteArray &icc)
+                    const QByteArray &icc, heif_color_primaries primaries)
 {
     const bool alpha = stored.hasAlphaChannel();
     heif_context *context = heif_context_alloc();
@@ -42,7 +42,11 @@ QByteArray heifFile(heif_compression_format format, const QImage &stored, heif_o
     heif_color_profile_nclx *rgb = heif_nclx_color_profile_alloc();
     rgb->matrix_coefficients = heif_matrix_coefficients_RGB_GBR;
     rgb->full_range_flag = 1;
+    rgb->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+    heif_nclx_color_profile_set_color_primaries(rgb, uint16_t(primaries));
     options->output_nclx_profile = rgb;
+    if (icc.isEmpty())
+        heif_image_set_nclx_color_profile(image, rgb);
     const heif_error encoded = heif_context_encode_image(context, image, encoder, options, nullptr);
     EXPECT_EQ(encoded.code, heif_error_Ok) << encoded.message;
     QByteArray out;
