@@ -1,20 +1,15 @@
 #include "app/workspace_commands.h"
 
-#include "app/picture_dialogs.h"
-#include "app/save_command.h"
-#include "place/picture_document.h"
+#include "support/commands_fixture.h"
 #include "support/files.h"
 #include "support/open_ends.h"
 #include "support/photo_generator.h"
-#include "support/scripted_dialogs.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 #include <gtest/gtest.h>
-#include <tuple>
 
 namespace {
 
@@ -24,13 +19,7 @@ using Tool = WorkspaceCommands::Tool;
 const QString GuardText = "您未载入任何图片，请先加载你要处理的图片。";
 const QRectF StartRect(-1920, -120, 2055, 2055);
 
-// Everything about the workspace a command could change.
-auto state(const WorkspaceModel &m)
-{
-    return std::make_tuple(m.picLoaded(), m.picScale(), m.pictureRect(), m.moveMode());
-}
-
-class WorkspaceCommandsTest : public testing::Test {
+class WorkspaceCommandsTest : public CommandsFixture {
 protected:
     WorkspaceCommandsTest()
     {
@@ -45,24 +34,11 @@ protected:
         text.write("no picture here");
     }
 
-    void openDirectly(const QString &path)
-    {
-        scripted.choose(path);
-        openEnds(commands, [&] { commands.toolClicked(Tool::OpenTool); });
-    }
-
     QTemporaryDir dir;
     const QString photo = dir.filePath("photo.bmp");
     const QString otherPhoto = dir.filePath("other.jpg");
     const QString broken = dir.filePath("broken.jpg");
 
-    QWidget owner;
-    ScriptedDialogs scripted;
-    PictureDocument document;
-    WorkspaceModel &model = document.model();
-    PictureDialogs pictureDialogs{scripted, &owner};
-    SaveCommand save{pictureDialogs, scripted};
-    WorkspaceCommands commands{document, save, pictureDialogs, scripted, &owner};
     QSignalSpy changed{&commands, &WorkspaceCommands::changed};
     QSignalSpy saveRequested{&commands, &WorkspaceCommands::saveRequested};
     QSignalSpy aboutRequested{&commands, &WorkspaceCommands::aboutRequested};
@@ -119,7 +95,7 @@ TEST_F(WorkspaceCommandsTest, CancelledGuardKeepsGuarding)
     }
     EXPECT_EQ(scripted.notices().size(), 4u);
     EXPECT_EQ(scripted.files().size(), 4u);
-    EXPECT_EQ(state(model), state(WorkspaceModel()));
+    EXPECT_EQ(workspaceState(model), workspaceState(WorkspaceModel()));
     EXPECT_TRUE(document.picture().isNull());
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(saveRequested.count(), 0);
@@ -141,7 +117,7 @@ TEST_F(WorkspaceCommandsTest, UnreadableFileBeforeAnyPictureLeavesTheGuardInPlac
     ASSERT_EQ(scripted.notices().size(), 1u);
     EXPECT_EQ(scripted.notices()[0].title, "提示");
     EXPECT_TRUE(scripted.notices()[0].text.startsWith("无法读取图片文件：" + broken + "\n"));
-    EXPECT_EQ(state(model), state(WorkspaceModel()));
+    EXPECT_EQ(workspaceState(model), workspaceState(WorkspaceModel()));
     EXPECT_TRUE(document.picture().isNull());
     EXPECT_EQ(changed.count(), 0);
 
@@ -155,17 +131,17 @@ TEST_F(WorkspaceCommandsTest, UnreadableFileKeepsThePicturePlaceAndZoom)
     openDirectly(photo);
     commands.toolClicked(Tool::ZoomInTool);
     model.moveBySteps(0, 1);
-    const auto before = state(model);
+    const auto before = workspaceState(model);
     const qint64 pictureBefore = document.picture().cacheKey();
     changed.clear();
 
     openDirectly(broken);
     EXPECT_EQ(scripted.notices().size(), 1u);
-    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(workspaceState(model), before);
     EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(openEnds(commands, [&] { commands.openFile(dir.filePath("missing.bmp")); }));
-    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(workspaceState(model), before);
 }
 
 TEST_F(WorkspaceCommandsTest, SecondOpenAfterZoomingIsCentredAtItsOwnSize)
@@ -184,11 +160,11 @@ TEST_F(WorkspaceCommandsTest, CancelledOpenChangesNothing)
 {
     openDirectly(photo);
     commands.toolClicked(Tool::ZoomInTool);
-    const auto before = state(model);
+    const auto before = workspaceState(model);
     changed.clear();
     scripted.cancel();
     commands.toolClicked(Tool::OpenTool);
-    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(workspaceState(model), before);
     EXPECT_EQ(changed.count(), 0);
 }
 
@@ -249,7 +225,7 @@ TEST_F(WorkspaceCommandsTest, DitheringTogglesWithoutAPictureAndIsKept)
 TEST_F(WorkspaceCommandsTest, EveryCommandIsIgnoredWhileASaveRuns)
 {
     openDirectly(photo);
-    const auto before = state(model);
+    const auto before = workspaceState(model);
     QObject::connect(&save, &SaveCommand::started, [&] {
         for (const int tool : {0, 1, 2, 3, 4, 5, 6})
             commands.toolClicked(tool);
@@ -257,7 +233,7 @@ TEST_F(WorkspaceCommandsTest, EveryCommandIsIgnoredWhileASaveRuns)
     });
     scripted.choose(dir.filePath("face.gif"));
     save.run(&owner, document);
-    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(workspaceState(model), before);
     EXPECT_EQ(document.faceColours(), FaceColours::Nearest);
     EXPECT_EQ(scripted.files().size(), 2u);  // the open's and the save's dialogs alone
     EXPECT_EQ(saveRequested.count() + aboutRequested.count(), 0);
@@ -272,7 +248,7 @@ TEST_F(WorkspaceCommandsTest, ToolsWaitForAnOpenAndACancelKeepsTheWorkspace)
 {
     openDirectly(photo);
     commands.toolClicked(Tool::ZoomInTool);
-    const auto before = state(model);
+    const auto before = workspaceState(model);
     const qint64 pictureBefore = document.picture().cacheKey();
     changed.clear();
     QSignalSpy finished(&commands, &WorkspaceCommands::openFinished);
@@ -287,7 +263,7 @@ TEST_F(WorkspaceCommandsTest, ToolsWaitForAnOpenAndACancelKeepsTheWorkspace)
     ASSERT_EQ(finished.count(), 1);
     EXPECT_FALSE(finished.first().first().toBool());
     QTest::qWait(200);
-    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(workspaceState(model), before);
     EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
     EXPECT_EQ(changed.count() + saveRequested.count() + aboutRequested.count(), 0);
     EXPECT_EQ(scripted.calls.size(), 1u);
@@ -317,14 +293,14 @@ TEST_F(WorkspaceCommandsTest, ALargeJpegShowsItsEarlyPartUntilTheWholeIsRead)
         bytes[i] = char(0xff);
     const QString damaged = dir.filePath("damaged.jpg");
     writeFile(damaged, bytes);
-    const auto before = state(model);
+    const auto before = workspaceState(model);
     const qint64 pictureBefore = document.picture().cacheKey();
     shown.clear();
     gone.clear();
     EXPECT_FALSE(openEnds(commands, [&] { commands.openFile(damaged); }));
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(gone.count(), 1);
-    EXPECT_EQ(state(model), before);
+    EXPECT_EQ(workspaceState(model), before);
     EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
 }
 

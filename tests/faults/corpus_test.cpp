@@ -3,20 +3,14 @@
 // its colours, or is refused with the "cannot read" notice naming it and the
 // workspace exactly as it was. Cut anywhere, every picture that opens still
 // either opens or is refused.
-#include "app/picture_dialogs.h"
-#include "app/save_command.h"
-#include "app/workspace_commands.h"
-#include "support/files.h"
-#include "support/open_ends.h"
-#include "support/scripted_dialogs.h"
-#include "place/picture_document.h"
 #include "decoders/picture_loader.h"
+#include "support/commands_fixture.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/resource.h>
@@ -112,13 +106,13 @@ long peakResidentMb()
     return usage.ru_maxrss / 1024;
 }
 
-// Everything about the workspace an open could change.
-auto state(const WorkspaceModel &m, const QImage &picture)
+// Everything about the workspace an open could change: the picture too.
+auto state(const PictureDocument &document)
 {
-    return std::make_tuple(m.picLoaded(), m.picScale(), m.pictureRect(), m.moveMode(), picture.cacheKey());
+    return std::tuple_cat(workspaceState(document.model()), std::make_tuple(document.picture().cacheKey()));
 }
 
-class Corpus : public testing::Test {
+class Corpus : public CommandsFixture {
 protected:
     Corpus()
     {
@@ -131,27 +125,18 @@ protected:
     // unreadable, having left the workspace as it was.
     bool openRefused(const QString &path)
     {
-        const auto before = state(model, document.picture());
-        const size_t notices = dialogs.notices().size();
-        dialogs.choose(path);
-        openEnds(commands, [&] { commands.toolClicked(WorkspaceCommands::OpenTool); });
-        if (dialogs.notices().size() == notices)
+        const auto before = state(document);
+        const size_t notices = scripted.notices().size();
+        openDirectly(path);
+        if (scripted.notices().size() == notices)
             return false;
-        EXPECT_EQ(dialogs.notices().size(), notices + 1);
-        const ScriptedDialogs::Call notice = dialogs.notices().back();
+        EXPECT_EQ(scripted.notices().size(), notices + 1);
+        const ScriptedDialogs::Call notice = scripted.notices().back();
         EXPECT_EQ(notice.title, QStringLiteral("提示"));
         EXPECT_TRUE(notice.text.startsWith(CannotRead + path)) << qPrintable(notice.text);
-        EXPECT_EQ(state(model, document.picture()), before) << qPrintable(path);
+        EXPECT_EQ(state(document), before) << qPrintable(path);
         return true;
     }
-
-    QWidget owner;
-    ScriptedDialogs dialogs;
-    PictureDocument document;
-    WorkspaceModel &model = document.model();
-    PictureDialogs pictureDialogs{dialogs, &owner};
-    SaveCommand save{pictureDialogs, dialogs};
-    WorkspaceCommands commands{document, save, pictureDialogs, dialogs, &owner};
 };
 
 TEST_F(Corpus, UnreadableFilesBeforeAnyPictureKeepTheGuard)

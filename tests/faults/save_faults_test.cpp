@@ -4,11 +4,11 @@
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
 #include "cli/export_job.h"
+#include "front/failure_reason.h"
+#include "place/picture_document.h"
 #include "support/files.h"
 #include "support/scripted_dialogs.h"
 #include "support/tmpfs.h"
-#include "front/failure_reason.h"
-#include "place/picture_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,6 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/statvfs.h>
 
 namespace {
 
@@ -56,18 +55,6 @@ QImage noise()
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, random.generate() | 0xff000000u);
     return image;
-}
-
-// Fills the file system at folder until `left` bytes (in whole pages) are free.
-void leaveFree(const QString &folder, qint64 left)
-{
-    struct statvfs info {};
-    ASSERT_EQ(statvfs(QFile::encodeName(folder).constData(), &info), 0);
-    const qint64 page = qint64(info.f_bsize);
-    const qint64 fill = (qint64(info.f_bavail) - left / page) * page;
-    QFile filler(folder + "/filler");
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    ASSERT_EQ(filler.write(QByteArray(fill, 'x')), fill);
 }
 
 // A face of about 40 KB (three levels of noise) or of 7.5 KB, the least a
@@ -137,10 +124,7 @@ TEST_F(SaveFaults, FullDiskKeepsTheOldFile)
     SKIP_UNLESS_MOUNTED(disk);
     const QString face = folder + "/face.gif";
     writeFile(face, oldFace);
-    QFile filler(folder + "/filler");
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    while (filler.write(QByteArray(4096, 'x')) > 0) {}
-    filler.close();
+    ASSERT_TRUE(disk.leaveFree(0));
 
     saveTo(face);
     expectFailureNotice(face, Failure::Kind::DiskFull);
@@ -172,7 +156,7 @@ TEST_F(SaveFaults, FacesLargeAndSmallOnADiskTooFullForThem)
                 SKIP_UNLESS_MOUNTED(disk);
                 const QString face = folder + "/face.gif";
                 writeFile(face, old);
-                leaveFree(folder, left);
+                ASSERT_TRUE(disk.leaveFree(left));
                 if (window) {
                     dialogs.calls.clear();
                     PictureDocument opened;

@@ -18,6 +18,9 @@ public:
     // Why the mount was refused.
     const QString &refusal() const { return m_refusal; }
     bool makeReadOnly() const;
+    // Fills the disk with a file named "filler" until no more than left bytes
+    // (rounded down to whole blocks) are free; false where it could not.
+    bool leaveFree(qint64 left) const;
 
 private:
     QString m_path;
