@@ -5,10 +5,10 @@
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
 #include "app/user_dialogs.h"
-#include "place/picture_document.h"
 #include "decoders/picture_loader.h"
-#include "render/picture_turn.h"
+#include "place/picture_document.h"
 #include "place/workspace_geometry.h"
+#include "render/picture_turn.h"
 #include "render/workspace_painter.h"
 
 #include <QCursor>
@@ -16,8 +16,8 @@
 
 namespace {
 
-// Where a new picture lies: centred at its natural size.
-QRectF placedAtFactorOne(QSize size)
+// Where a new picture lies, as the open places it.
+QRectF placedAtOpen(QSize size)
 {
     WorkspaceModel model;
     model.open(size);
@@ -25,9 +25,9 @@ QRectF placedAtFactorOne(QSize size)
 }
 
 // The part of a new picture the workspace shows at first.
-QRect shownAtFactorOne(QSize size)
+QRect shownAtOpen(QSize size)
 {
-    return WorkspacePainter::sourceRect(size, placedAtFactorOne(size),
+    return WorkspacePainter::sourceRect(size, placedAtOpen(size),
                                         QRectF(QPointF(0, 0), QSizeF(WorkspaceGeometry::rootPixels())));
 }
 
@@ -101,7 +101,7 @@ bool WorkspaceCommands::openFile(const QString &path)
     m_levelsBuilder.cancel();
     m_document.dropLevels();
     m_busyDelay.start();
-    m_reader.start([path](const std::atomic_bool &) { return PictureLoader::read(path, shownAtFactorOne); },
+    m_reader.start([path](const std::atomic_bool &) { return PictureLoader::read(path, shownAtOpen); },
                    [this, path](const PictureRead &read) { decode(read, path); });
     return true;
 }
@@ -115,7 +115,7 @@ void WorkspaceCommands::decode(const PictureRead &read, const QString &path)
         return;
     }
     if (!read.early.picture().isNull())
-        emit earlyPictureShown(read.early, placedAtFactorOne(read.early.size()));
+        emit earlyPictureShown(read.early, placedAtOpen(read.early.size()));
     m_reader.start([bytes = read.bytes,
                     path](const std::atomic_bool &cancelled) { return PictureLoader::decode(bytes, path, &cancelled); },
                    [this, path](const PictureLoadResult &loaded) { finishOpen(loaded, path); });

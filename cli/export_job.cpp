@@ -74,7 +74,9 @@ struct OptionRow {
 };
 
 const OptionRow OptionRows[] = {
-    {"zoom", "N", "缩放 N 步，与窗口相同：0.25 倍以上每步 0.25 倍，以下每步减半；N 为负时缩小",
+    {"zoom", "N",
+     "从打开时的缩放起缩放 N 步，与窗口相同：0.25 倍以上每步 0.25 倍，以下把每次减半分作两步"
+     "（0.25、0.1875、0.125、0.09375……）；N 为负时缩小",
      [](const QString &value, ExportOptions &options) { return storeWhole(value, options.zoomSteps); }},
     {"move", "DX,DY", "像拖动一次一样移动 DX、DY 像素",
      [](const QString &value, ExportOptions &options) { return storeMove(value, options.move); }},
@@ -93,8 +95,8 @@ std::unique_ptr<CommandLine> commandLine()
 {
     auto line = std::make_unique<CommandLine>(
         QStringLiteral("tessaly-export"),
-        QStringLiteral("像窗口里一样打开输入图片（居中，原大），放好位置，把圆圈里的部分保存为\n"
-                       "216 × 216 的 GIF 文件，圆圈以外透明。"));
+        QStringLiteral("像窗口里一样打开输入图片（居中；放不进工作区的图片缩到刚好盖满圆圈，其余原大），\n"
+                       "放好位置，把圆圈里的部分保存为 216 × 216 的 GIF 文件，圆圈以外透明。"));
     for (const OptionRow &row : OptionRows)
         line->addOption(QString::fromUtf8(row.name), QString::fromUtf8(row.valueName),
                         QString::fromUtf8(row.description));

@@ -12,7 +12,7 @@ class WorkspaceModel;
 
 // What tessaly-export is asked to do. Numbers are whole and may be negative.
 struct ExportOptions {
-    int zoomSteps = 0;  // quarter steps; below 0 zooms out
+    int zoomSteps = 0;  // zoom steps from the open's factor; below 0 zooms out
     QPoint move;  // one drag by this many logical pixels
     QPoint nudge;  // arrow-key presses; positive is right and down
     bool dither = false;  // the colours as the window's dithering tool gives them
@@ -39,9 +39,10 @@ public:
     static Arguments parse(const QStringList &arguments);
     static QString helpText();
 
-    // The steps of the window: open (centred, factor 1; naturalSizePx is the
-    // size as read), the quarter turns, the zoom steps (those that do nothing
-    // skipped), one drag, the arrow-key presses.
+    // The steps of the window: open (centred and framed as the window opens
+    // it; naturalSizePx is the size as read), the quarter turns, the zoom
+    // steps from there (those that do nothing skipped), one drag, the
+    // arrow-key presses.
     static void place(WorkspaceModel &model, QSize naturalSizePx, const ExportOptions &options);
 
     struct Outcome {

@@ -17,6 +17,10 @@ public:
     // from it.
     static constexpr float RootWidth = 7245.0f;
     static constexpr float RootHeight = 6420.0f;
+    // PRoot's inner area, inside its sunken border of 2 pixels (30 twips) a
+    // side: 479 x 424 pixels.
+    static constexpr float InnerWidth = RootWidth - 60;
+    static constexpr float InnerHeight = RootHeight - 60;
     // Side of the circle frame.
     static constexpr float CircleSize = 3300.0f;
     // The circle's top-left corner, half of (outer size - side), fraction

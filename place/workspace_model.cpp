@@ -37,9 +37,41 @@ float stepped(float v, float step, qint64 times)
     return v;
 }
 
-}  // namespace
-
 using Geometry = WorkspaceGeometry;
+
+// Below the quarter steps a factor is a power of two or three quarters of
+// one, so the steps next to it are exact: 2^e steps to 3/4 * 2^e and back.
+float stepBelow(float scale)
+{
+    if (scale > WorkspaceModel::QuarterStepsFrom)
+        return scale - WorkspaceModel::ZoomStep;
+    int exponent = 0;
+    return std::frexp(scale, &exponent) == 0.5f ? scale * 0.75f : std::ldexp(0.5f, exponent);
+}
+
+float stepAbove(float scale)
+{
+    if (scale >= WorkspaceModel::QuarterStepsFrom)
+        return scale + WorkspaceModel::ZoomStep;
+    int exponent = 0;
+    return std::frexp(scale, &exponent) == 0.5f ? scale * 1.5f : std::ldexp(1.0f, exponent);
+}
+
+// A picture of this natural size at this factor, its centre on the
+// circle's; at factor 1 the sizes are the natural ones to the bit.
+WorkspaceModel::Place centred(float picWidth, float picHeight, float scale)
+{
+    const auto width = static_cast<float>(double(picWidth) * scale);
+    const auto height = static_cast<float>(double(picHeight) * scale);
+    return {picWidth,
+            picHeight,
+            scale,
+            {(Geometry::RootWidth - width) / 2, (Geometry::RootHeight - height) / 2, width, height}};
+}
+
+bool coversCircle(const WorkspaceModel::Place &place) { return place.rect.contains(Geometry::circleTwips()); }
+
+}  // namespace
 
 WorkspaceModel::WorkspaceModel() : m_centerX(Geometry::zoomAnchor().x()), m_centerY(Geometry::zoomAnchor().y()) {}
 
@@ -59,11 +91,15 @@ void WorkspaceModel::open(QSize naturalSizePx)
     m_moveMode = true;
 }
 
+// A picture that covers the circle does not fit in it, so the framing
+// lies above the last step down.
 WorkspaceModel::Place WorkspaceModel::openPlace(float picWidth, float picHeight)
 {
-    const float left = (Geometry::RootWidth - picWidth) / 2;
-    const float top = (Geometry::RootHeight - picHeight) / 2;
-    return {picWidth, picHeight, 1, {left, top, picWidth, picHeight}};
+    float scale = 1;
+    if (picWidth > Geometry::InnerWidth || picHeight > Geometry::InnerHeight)
+        while (coversCircle(centred(picWidth, picHeight, stepBelow(scale))))
+            scale = stepBelow(scale);
+    return centred(picWidth, picHeight, scale);
 }
 
 void WorkspaceModel::setPlace(const Place &place)
@@ -85,19 +121,16 @@ bool WorkspaceModel::setPlaceIfChanged(const Place &place)
     return true;
 }
 
-// Quarter steps down from the largest factor the diagonal allows, or
-// halvings below the first of them; the float sizes decide, as for zoom out.
+// Steps down from the largest quarter step the diagonal allows; the float
+// sizes decide, as for zoom out.
 bool WorkspaceModel::fitInCircle()
 {
     if (!m_picLoaded)
         return false;
     const double largest = Geometry::CropSize / std::hypot(double(m_picWidth), double(m_picHeight));
-    float scale = std::min(MaxScale, float(std::floor(largest / ZoomStep) * ZoomStep));
-    while (scale > QuarterStepsFrom && !fitsInCircleAt(scale))
-        scale -= ZoomStep;
-    scale = std::max(scale, QuarterStepsFrom);
+    float scale = std::clamp(float(std::floor(largest / ZoomStep) * ZoomStep), QuarterStepsFrom, MaxScale);
     while (!fitsInCircleAt(scale))
-        scale /= 2;
+        scale = stepBelow(scale);
     const double width = double(m_picWidth) * scale;
     const double height = double(m_picHeight) * scale;
     return setPlaceIfChanged(
@@ -121,20 +154,15 @@ bool WorkspaceModel::zoomIn()
 {
     if (!m_picLoaded || m_picScale >= MaxScale)
         return false;
-    zoomTo(m_picScale < QuarterStepsFrom ? m_picScale * 2 : m_picScale + ZoomStep);
+    zoomTo(stepAbove(m_picScale));
     return true;
 }
 
 bool WorkspaceModel::zoomOut()
 {
-    if (!m_picLoaded)
+    if (!m_picLoaded || (m_picScale <= QuarterStepsFrom && fitsInCircle()))
         return false;
-    if (m_picScale > QuarterStepsFrom)
-        zoomTo(m_picScale - ZoomStep);
-    else if (fitsInCircle())
-        return false;
-    else
-        zoomTo(m_picScale / 2);
+    zoomTo(stepBelow(m_picScale));
     return true;
 }
 

@@ -18,10 +18,12 @@ class WorkspaceModel {
 public:
     enum class Pointer { Default, OpenHand, GrabbingHand };
 
-    // Zoom factors run in quarter steps from 0.25 up to 64. Below 0.25 they
-    // halve for as long as the whole picture does not yet fit in the circle
-    // (its diagonal is longer than the crop square's side), so the last
-    // halving is the first at which it fits; zooming in doubles back to 0.25.
+    // Zoom factors run in quarter steps from 0.25 up to 64. Below 0.25 each
+    // halving is split as the quarter steps split the one above it (0.25,
+    // 0.1875, 0.125, 0.09375, 0.0625, ...: no step shrinks by more than a
+    // third), for as long as the whole picture does not yet fit in the
+    // circle (its diagonal is longer than the crop square's side), so the
+    // last step down is the first at which it fits.
     static constexpr float ZoomStep = 0.25f;
     static constexpr float QuarterStepsFrom = 0.25f;
     static constexpr float MaxScale = 64.0f;
@@ -60,18 +62,21 @@ public:
     // Move mode: the border of the move tool. Off until the first open.
     bool moveMode() const { return m_moveMode; }
 
-    // Shows a picture of the given pixel size: natural size, factor 1,
-    // centred on the circle, move mode on. Marks the workspace as loaded.
+    // Shows a picture of the given pixel size where openPlace puts it, move
+    // mode on. Marks the workspace as loaded.
     void open(QSize naturalSizePx);
-    // One quarter step about the anchor. False when nothing changed: no
+    // One zoom step about the anchor. False when nothing changed: no
     // picture yet, or the factor is already at its limit.
     bool zoomIn();
     bool zoomOut();
     // The largest zoom step at which the whole picture fits in the circle,
     // centred under the anchor. False when nothing changed.
     bool fitInCircle();
-    // Where an open puts a picture of this natural size, twips: factor 1,
-    // centred on the circle.
+    // Where an open puts a picture of this natural size, twips, centred on
+    // the circle: at factor 1 where it fits inside PRoot's inner area, else
+    // framed, at the smallest zoom step at which it still covers the whole
+    // circle frame. Framing never zooms in: a picture too narrow to cover
+    // the circle at factor 1 stays at 1.
     static Place openPlace(float picWidth, float picHeight);
     // Natural size swapped by a quarter turn of the picture's pixels: the
     // point of the picture under the anchor stays under it, the factor is

@@ -213,9 +213,12 @@ bool skipRows(jpeg_decompress_struct *info, int count)
     return true;
 }
 
+int mcuWidth(const jpeg_decompress_struct *info) { return DCTSIZE * info->max_h_samp_factor; }
+
 // Where a part is cut from the stored picture. libjpeg-turbo decodes the
-// columns asked for from the MCU they start in, and upsamples them and the
-// rows after a skip as in the whole picture.
+// columns asked for from the MCU they start in, upsampling them as if the
+// edges of the columns were the picture's, and the rows after a skip as in
+// the whole picture.
 struct Cut {
     QRect stored;  // the part, stored pixels
     uchar *scratch;  // BandRows rows of the decoded width, when columns are cut
@@ -229,8 +232,12 @@ bool readPixels(jpeg_decompress_struct *info, ErrorManager *errors, const Target
         return false;
     jpeg_start_decompress(info);
     const QRect &part = cut->stored;
-    JDIMENSION left = JDIMENSION(part.left());
-    JDIMENSION width = JDIMENSION(part.width());
+    // A column more on the left, which libjpeg takes back to the MCU it
+    // starts in, and an MCU more on the right: the upsampling of the edge
+    // columns asked for reads the colour samples beside them, as in the
+    // whole picture.
+    JDIMENSION left = JDIMENSION(std::max(0, part.left() - 1));
+    JDIMENSION width = std::min(info->output_width - left, JDIMENSION(part.right() + 1 + mcuWidth(info)) - left);
     if (width < info->output_width)
         jpeg_crop_scanline(info, &left, &width);
     // Whole rows go straight to the picture; others through the scratch rows.
@@ -350,9 +357,9 @@ DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByte
                         pixelBytes,     info.out_color_space == JCS_CMYK,
                         mirror,         flip,
                         turn,           band.data()};
-    // The decoded width may grow to the left by up to an MCU, where libjpeg
-    // starts its columns.
-    const int scratchWidth = std::min(width, stored.width() + DCTSIZE * info.max_h_samp_factor);
+    // The decoded width grows by an MCU to the right, and to the left by up
+    // to one, where libjpeg starts its columns before the one asked for.
+    const int scratchWidth = std::min(width, stored.width() + 2 * mcuWidth(&info));
     std::vector<uchar> scratch(size_t(BandRows) * scratchWidth * pixelBytes);
     const Cut cut{stored, scratch.data(), rest == PictureDecoder::Rest::Read};
     bool read = false;

@@ -68,7 +68,7 @@ TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
 
         ASSERT_EQ(dialogs.notices().size(), dither ? 2u : 1u);
         EXPECT_EQ(dialogs.notices().back().title, QStringLiteral("已完成"));
-        EXPECT_EQ(TestAccess::model(window).picScale(), 1.5f);
+        EXPECT_EQ(TestAccess::model(window).picScale(), 1.0f);  // framed at 0.5, two steps up
 
         const QString exported = dir.filePath("export.gif");
         QTextStream out(stdout), err(stderr);
@@ -133,8 +133,10 @@ TEST_F(MainJobTest, OnlyAPressOnThePictureDragsIt)
 {
     dialogs.choose(input);
     openEnds(window, [&] { click(WorkspaceCommands::OpenTool); });
-    // At factor 1 the 640 x 480 picture overhangs the workspace, so (2, 2)
-    // lies on it; at factor 0.5 it no longer does.
+    // Framed at 0.5, two steps up to factor 1 the 640 x 480 picture
+    // overhangs the workspace, so (2, 2) lies on it; at 0.5 it does not.
+    click(WorkspaceCommands::ZoomInTool);
+    click(WorkspaceCommands::ZoomInTool);
     const QRectF before = TestAccess::model(window).pictureRect();
     drag({2, 2}, {100, 100});
     EXPECT_NE(TestAccess::model(window).pictureRect(), before);

@@ -271,11 +271,12 @@ TEST_F(WorkspaceCommandsTest, ToolsWaitForAnOpenAndACancelKeepsTheWorkspace)
 
 // A large JPEG shows the part the workspace shows while the whole is read:
 // the same pixels where the picture will lie; refused in the end, that part
-// goes again and the workspace is as it was.
+// goes again and the workspace is as it was. Panoramas, as framed they
+// still overhang the workspace.
 TEST_F(WorkspaceCommandsTest, ALargeJpegShowsItsEarlyPartUntilTheWholeIsRead)
 {
     const QString large = dir.filePath("large.jpg");
-    ASSERT_TRUE(photoLikePicture({1600, 1200}, 4).save(large, "JPEG"));
+    ASSERT_TRUE(photoLikePicture({3200, 600}, 4).save(large, "JPEG"));
     QSignalSpy shown(&commands, &WorkspaceCommands::earlyPictureShown);
     QSignalSpy gone(&commands, &WorkspaceCommands::earlyPictureGone);
     QObject::connect(&commands, &WorkspaceCommands::openFinished, [&] { EXPECT_EQ(gone.count(), 1); });
@@ -283,12 +284,14 @@ TEST_F(WorkspaceCommandsTest, ALargeJpegShowsItsEarlyPartUntilTheWholeIsRead)
     ASSERT_EQ(shown.count(), 1);
     const auto early = shown.first().at(0).value<PictureLevels>();
     EXPECT_EQ(shown.first().at(1).toRectF(), model.pictureRect());
-    EXPECT_EQ(early.size(), QSize(1600, 1200));
-    ASSERT_LT(early.picture().width(), 1600);
+    EXPECT_EQ(early.size(), QSize(3200, 600));
+    ASSERT_LT(early.picture().width(), 3200);
     EXPECT_EQ(early.picture(), document.picture().copy(QRect(early.origin(), early.picture().size())));
 
-    // Damaged below the part shown.
-    QByteArray bytes = readFile(large);
+    // Damaged below the part shown, which a tall picture leaves room for.
+    const QString tall = dir.filePath("tall.jpg");
+    ASSERT_TRUE(photoLikePicture({600, 3200}, 4).save(tall, "JPEG"));
+    QByteArray bytes = readFile(tall);
     for (qsizetype i = bytes.size() * 9 / 10; i < bytes.size() * 9 / 10 + 64; ++i)
         bytes[i] = char(0xff);
     const QString damaged = dir.filePath("damaged.jpg");

@@ -84,7 +84,7 @@ TEST(WorkspaceView, DitheredCircleShowsTheSavedFace)
     const QImage photo = photoLikePicture(QSize(700, 500), 5);
     document.open(photo);
     document.keepLevels(PictureLevels::build(photo));
-    document.model().zoomOut();
+    document.model().zoomIn();  // from the framing's 0.5
     // Far enough left that the picture covers about half the circle.
     document.model().moveBySteps(-80, 0);
     WorkspaceView view;

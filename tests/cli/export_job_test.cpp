@@ -321,6 +321,31 @@ TEST_F(ExportJobFiles, GivesTheSameBytesAsTheWindowForTheSameSteps)
     EXPECT_NE(readFile(path("still.gif")), window);
 }
 
+// Without --zoom a picture larger than the workspace is framed as the window
+// opens it, and --zoom counts the steps from there; --rotate keeps the
+// factor. A smaller picture keeps factor 1.
+TEST(ExportJob, PlaceFramesALargePictureAndZoomsFromThere)
+{
+    const struct {
+        QSize px;
+        int zoom;
+        int turns;
+        float scale;
+    } cases[] = {
+        {{4000, 3000}, 0, 0, 0.09375f}, {{4000, 3000}, 1, 0, 0.125f},   {{4000, 3000}, 2, 0, 0.1875f},
+        {{4000, 3000}, -1, 0, 0.0625f}, {{4000, 3000}, 0, 1, 0.09375f}, {{300, 225}, 0, 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.px.width() << " x " << c.px.height() << ", zoom " << c.zoom);
+        ExportOptions options;
+        options.zoomSteps = c.zoom;
+        options.turns = c.turns;
+        WorkspaceModel model;
+        ExportJob::place(model, c.px, options);
+        EXPECT_EQ(model.picScale(), c.scale);
+    }
+}
+
 // Zoom steps past the limits do nothing, as in the window; a huge count ends
 // at once.
 TEST(ExportJob, PlaceSkipsZoomStepsThatDoNothing)
@@ -330,7 +355,7 @@ TEST(ExportJob, PlaceSkipsZoomStepsThatDoNothing)
     WorkspaceModel model;
     ExportJob::place(model, QSize(300, 225), options);
     EXPECT_EQ(model.picScale(), 0.25f);
-    // A photo goes on halving until it fits in the circle.
+    // A photo goes on down the finer steps until it fits in the circle.
     ExportJob::place(model, QSize(4000, 3000), options);
     EXPECT_EQ(model.picScale(), 0.03125f);
     options.zoomSteps = 2000000000;

@@ -1,12 +1,12 @@
 #include "cli/export_job.h"
 
-#include "support/files.h"
-#include "support/photo_generator.h"
+#include "decoders/picture_loader.h"
 #include "face/circle_crop.h"
 #include "face/face_writer.h"
-#include "decoders/picture_loader.h"
-#include "render/picture_turn.h"
 #include "place/workspace_model.h"
+#include "render/picture_turn.h"
+#include "support/files.h"
+#include "support/photo_generator.h"
 
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -83,20 +83,21 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
         bool dither = false;
         int turns = 0;
     };
+    // The photo opens framed at 0.25, three steps below factor 1.
     const Place places[] = {
-        {0, {}, {}},
-        {0, {700, 500}, {}},  // the top-left corner inside the circle
-        {0, {-745, -560}, {3, -2}},  // the bottom-right corner
-        {-3, {-37, 21}, {}},  // 0.25: blocks of 4
-        {-2, {250, -300}, {}},
-        {-8, {}, {}},  // the smallest halvings
-        {12, {13, -9}, {1, 1}},  // 4: smoothed, margins beyond the clip
-        {12, {740, 550}, {}},
-        {0, {700, 500}, {}, true},  // error diffusion reads the whole square
-        {-3, {}, {}, true},
-        {0, {700, 500}, {}, false, 1},  // --rotate: the part asked for in the picture as read
-        {-3, {-37, 21}, {}, false, -1},
-        {12, {740, 550}, {}, false, 2},
+        {3, {}, {}},
+        {3, {700, 500}, {}},  // the top-left corner inside the circle
+        {3, {-745, -560}, {3, -2}},  // the bottom-right corner
+        {0, {-37, 21}, {}},  // 0.25: blocks of 4
+        {1, {250, -300}, {}},
+        {-8, {}, {}},  // the smallest steps
+        {15, {13, -9}, {1, 1}},  // 4: smoothed, margins beyond the clip
+        {15, {740, 550}, {}},
+        {3, {700, 500}, {}, true},  // error diffusion reads the whole square
+        {0, {}, {}, true},
+        {3, {700, 500}, {}, false, 1},  // --rotate: the part asked for in the picture as read
+        {0, {-37, 21}, {}, false, -1},
+        {15, {740, 550}, {}, false, 2},
         {-8, {}, {}, false, 7},
     };
     for (const Picture &picture : pictures)

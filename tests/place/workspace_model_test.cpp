@@ -81,28 +81,65 @@ TEST(WorkspaceModel, ZoomStepsOfA300By225Picture)
                 });
 }
 
-// Below 0.25 the steps halve until the diagonal fits in 216 pixels: 5000
-// pixels at factor 1 take 0.125, 0.0625 and 0.03125 (156 pixels). Back up,
-// each doubling grows the half twip rounded off on the way down, so factor 1
-// lands 16.5 and 4 twips (about a pixel) from where it started.
+// Below 0.25 each halving takes two steps, down to the first at which the
+// diagonal fits in 216 pixels. The 4000 x 3000 picture opens framed at
+// 0.09375 (281 pixels high over the 220-pixel circle); 5000 pixels of
+// diagonal fit at 0.03125 (156 pixels), not at 0.046875 (234). Each step
+// rounds left and top to whole twips first, so the way back lands a twip or
+// two from where it started.
 TEST(WorkspaceModel, ZoomStepsBelowAQuarterOfA4000By3000Picture)
 {
-    expectSteps({4000, 3000}, {1, -26377.5f, -19290, 60000, 45000},
+    expectSteps({4000, 3000}, {0.09375f, 810, 1100.625f, 5625, 4218.75f},
                 {
-                    {Out, true, {0.75f, -18878, -13665, 45000, 33750}},
-                    {Out, true, {0.5f, -11378, -8040, 30000, 22500}},
-                    {Out, true, {0.25f, -3878, -2415, 15000, 11250}},
-                    {Out, true, {0.125f, -128, 397.5f, 7500, 5625}},
-                    {Out, true, {0.0625f, 1747, 1804, 3750, 2812.5f}},
-                    {Out, true, {0.03125f, 2684.5f, 2507, 1875, 1406.25f}},
-                    {Out, false, {0.03125f, 2684.5f, 2507, 1875, 1406.25f}},
-                    {In, true, {0.0625f, 1746, 1804, 3750, 2812.5f}},
-                    {In, true, {0.125f, -130, 398, 7500, 5625}},
-                    {In, true, {0.25f, -3882, -2414, 15000, 11250}},
-                    {In, true, {0.5f, -11386, -8038, 30000, 22500}},
-                    {In, true, {0.75f, -18890, -13662, 45000, 33750}},
-                    {In, true, {1, -26394, -19286, 60000, 45000}},
+                    {Out, true, {0.0625f, 1747.3334f, 1804, 3750, 2812.5f}},
+                    {Out, true, {0.046875f, 2215.75f, 2155.5f, 2812.5f, 2109.375f}},
+                    {Out, true, {0.03125f, 2684.6667f, 2507.3333f, 1875, 1406.25f}},
+                    {Out, false, {0.03125f, 2684.6667f, 2507.3333f, 1875, 1406.25f}},
+                    {In, true, {0.046875f, 2216.5f, 2155.5f, 2812.5f, 2109.375f}},
+                    {In, true, {0.0625f, 1747.3334f, 1804.6666f, 3750, 2812.5f}},
+                    {In, true, {0.09375f, 809.5f, 1102.5f, 5625, 4218.75f}},
+                    {In, true, {0.125f, -127.333336f, 399.33334f, 7500, 5625}},
+                    {In, true, {0.1875f, -2001.5f, -1006.5f, 11250, 8437.5f}},
+                    {In, true, {0.25f, -3876.6667f, -2411.3333f, 15000, 11250}},
+                    {In, true, {0.5f, -11376, -8032, 30000, 22500}},
+                    {In, true, {0.75f, -18875, -13653, 45000, 33750}},
                 });
+}
+
+// A picture that does not fit inside the 479 x 424 pixel inner area opens at
+// the smallest step at which it still covers the 220-pixel circle frame,
+// centred as an open centres; one that fits, or one too narrow to cover the
+// circle at factor 1, opens at factor 1.
+TEST(WorkspaceModel, OpenFramesAPictureLargerThanTheWorkspace)
+{
+    const struct {
+        QSize px;
+        float scale;
+    } cases[] = {
+        {{479, 424}, 1},  // fits exactly
+        {{480, 300}, 0.75f},  // a pixel too wide: 360 x 225, not 240 x 150
+        {{479, 425}, 0.75f},  // a pixel too high
+        {{440, 440}, 0.5f},  // 220 pixels: covers to the twip
+        {{1000, 220}, 1},  // covers only at factor 1
+        {{1000, 219}, 1},  // covers at no step down; framing never zooms in
+        {{4000, 3000}, 0.09375f},  // a phone photo, 375 x 281
+        {{3000, 4000}, 0.09375f},
+        {{6000, 4000}, 0.0625f},  // 375 x 250; 0.046875 would leave 188
+        {{65535, 65535}, 0.00390625f},  // 256 pixels
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.px.width() << " x " << c.px.height());
+        WorkspaceModel model = opened(c.px);
+        const float width = float(c.px.width() * 15.0 * c.scale);
+        const float height = float(c.px.height() * 15.0 * c.scale);
+        expectPlace(model, {c.scale, (7245 - width) / 2, (6420 - height) / 2, width, height});
+        EXPECT_EQ(WorkspaceModel::openPlace(c.px.width() * 15.0f, c.px.height() * 15.0f), model.place());
+        if (c.scale < 1) {
+            EXPECT_TRUE(model.pictureRect().contains(WorkspaceGeometry::circleTwips()));
+            ASSERT_TRUE(model.zoomOut());
+            EXPECT_FALSE(model.pictureRect().contains(WorkspaceGeometry::circleTwips())) << "the next step down";
+        }
+    }
 }
 
 TEST(WorkspaceModel, ZoomInStopsAtFactor64)
@@ -279,8 +316,8 @@ TEST(WorkspaceModel, MoveByStepsMovesFiftyTwipsAStepInEveryState)
     EXPECT_FALSE(model.moveBySteps(0, 0));
 }
 
-// The largest factor among the zoom steps (quarters from 0.25 up, halvings
-// below) at which the picture's diagonal is no longer than the crop square's
+// The largest factor among the zoom steps (quarters from 0.25 up, the finer
+// steps below) at which the picture's diagonal is no longer than the crop square's
 // 3240 twips, centred under the anchor (3622, 3210).
 TEST(WorkspaceModel, FitInCircleTakesTheLargestStepAtWhichTheWholePictureFits)
 {
@@ -291,7 +328,8 @@ TEST(WorkspaceModel, FitInCircleTakesTheLargestStepAtWhichTheWholePictureFits)
         {{300, 225}, 0.5f},  // diagonal 375 px against 216: 0.576
         {{100, 100}, 1.5f},  // 141.4 px: 1.527
         {{216, 1}, 0.75f},  // a hair over 216 px: just short of 1
-        {{8000, 6000}, 0.015625f},  // 10000 px: 0.0216, below 0.25 in halvings
+        {{8000, 6000}, 0.015625f},  // 10000 px: 0.0216, past 0.0234375
+        {{3000, 2250}, 0.046875f},  // 3750 px: 0.0576, past 0.0625
         {{2, 1}, 64.0f},  // the largest factor
     };
     for (const auto &c : cases) {
@@ -308,7 +346,7 @@ TEST(WorkspaceModel, FitInCircleTakesTheLargestStepAtWhichTheWholePictureFits)
             EXPECT_GT(std::hypot(rect.width(), rect.height()), 3240) << "the next step does not fit";
         }
         if (c.scale <= 0.25f) {
-            EXPECT_FALSE(model.zoomOut()) << "the halvings stop where it fits";
+            EXPECT_FALSE(model.zoomOut()) << "the steps down stop where it fits";
         }
     }
     WorkspaceModel empty;
