@@ -5,6 +5,7 @@
 
 #include <QColorSpace>
 #include <QtEndian>
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdlib>
@@ -334,7 +335,10 @@ public:
     }
 
 private:
-    bool fits(int count) const { return m_y < m_c.header.height && m_x + count <= m_c.header.width; }
+    // A run or literal may reach past the row's end: some writers pad the
+    // runs of an odd width to an even one. What lies past the end is not
+    // shown, as other readers do; a run below the last row is damage.
+    int shown(int count) const { return m_y < m_c.header.height ? std::clamp(m_c.header.width - m_x, 0, count) : -1; }
 
     bool put(int index)
     {
@@ -346,9 +350,10 @@ private:
 
     bool run(int count, uchar value)
     {
-        if (!fits(count))
+        const int visible = shown(count);
+        if (visible < 0)
             return false;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < visible; ++i)
             if (!put(m_four ? (i % 2 ? value & 0xF : value >> 4) : value))
                 return false;
         return true;
@@ -366,10 +371,11 @@ private:
     bool literal(int count)
     {
         const qsizetype bytes = m_four ? (count + 1) / 2 : count;
-        if (!fits(count) || !m_r.has(m_at, bytes))
+        const int visible = shown(count);
+        if (visible < 0 || !m_r.has(m_at, bytes))
             return false;
         const uchar *in = m_r.at(m_at);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < visible; ++i)
             if (!put(m_four ? (i % 2 ? in[i / 2] & 0xF : in[i / 2] >> 4) : in[i]))
                 return false;
         m_at += (bytes + 1) & ~qsizetype(1);  // padded to 16 bits

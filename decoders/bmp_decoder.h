@@ -9,7 +9,9 @@
 // embedded in a V5 header becomes the picture's colour space.
 //
 // Damaged: a pixel array shorter than the header says, a palette index past
-// the palette, an RLE run past its row or RLE data without its end. Valid
+// the palette, an RLE run below the last row or RLE data without its end.
+// An RLE run past its row's end (odd widths padded to even ones) shows the
+// pixels up to the end. Valid
 // variants not read here (embedded JPEG or PNG, OS/2 Huffman and RLE24, CMYK,
 // 64 bits a pixel) are Unsupported.
 //
