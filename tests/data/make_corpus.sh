@@ -152,13 +152,14 @@ def bmp(name, width, height, bits, compression, palette, pixels, colours_used=No
     open(name, 'wb').write(header + info + table + pixels)
 
 two = [(255, 0, 0), (0, 0, 255)]
-# RLE8 (compression 1): a run of 10 in a row of 4; a row with no end of
+# RLE8 (compression 1): a run below the last row; a row with no end of
 # the picture; a delta past the last row; a literal run past the data.
-bmp('rle8_run_past_row.bmp', 4, 2, 8, 1, two, bytes([10, 1, 0, 0, 4, 0, 0, 1]))
+# (A run past its row's end is read: writers pad odd widths so.)
+bmp('rle8_run_below_picture.bmp', 4, 2, 8, 1, two, bytes([0, 0, 0, 0, 4, 1, 0, 1]))
 bmp('rle8_no_end.bmp', 4, 2, 8, 1, two, bytes([4, 1, 0, 0]))
 bmp('rle8_delta_past_end.bmp', 4, 2, 8, 1, two, bytes([0, 2, 1, 9, 4, 1, 0, 1]))
 bmp('rle8_literal_past_data.bmp', 4, 2, 8, 1, two, bytes([0, 40, 1, 0]))
-bmp('rle4_run_past_row.bmp', 4, 2, 4, 2, two, bytes([12, 0x10, 0, 0, 4, 0x01, 0, 1]))
+bmp('rle4_run_below_picture.bmp', 4, 2, 4, 2, two, bytes([0, 0, 0, 0, 4, 0x01, 0, 1]))
 # An index past a two-entry palette, in an uncompressed 8-bit picture.
 bmp('index_past_palette.bmp', 4, 1, 8, 0, two, bytes([0, 1, 200, 255]))
 # 24 bits, 8 x 8 claimed, 10 bytes of pixels.

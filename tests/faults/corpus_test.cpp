@@ -185,11 +185,11 @@ TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
         {"svg_fifo.jpg", Kind::NotSupported},
         {"many_scans.jpg", Kind::Damaged},
         {"huge_progressive.jpg", Kind::PictureTooLarge},
-        {"rle8_run_past_row.bmp", Kind::Damaged},
+        {"rle8_run_below_picture.bmp", Kind::Damaged},
         {"rle8_no_end.bmp", Kind::Damaged},
         {"rle8_delta_past_end.bmp", Kind::Damaged},
         {"rle8_literal_past_data.bmp", Kind::Damaged},
-        {"rle4_run_past_row.bmp", Kind::Damaged},
+        {"rle4_run_below_picture.bmp", Kind::Damaged},
         {"index_past_palette.bmp", Kind::Damaged},
         {"short_pixels.bmp", Kind::Damaged},
     };
