@@ -1,10 +1,10 @@
 #include "app/workspace_view.h"
 
-#include "ui/colours.h"
 #include "face/face_writer.h"
 #include "place/picture_document.h"
 #include "place/workspace_geometry.h"
 #include "render/workspace_painter.h"
+#include "ui/colours.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,25 +37,55 @@ void WorkspaceView::setDocument(const PictureDocument *document)
 
 // The standard cross hatch, white lines one pixel wide every 8 pixels. Its
 // black fill combined with the background as NOT(fill AND background) is
-// always white. The pattern is anchored at the inner top-left corner, where
-// Qt's cross pattern puts the lines at row 3 and column 4 of each cell.
+// always white. Anchored at the inner top-left corner, the lines lie at row 3
+// and column 4 of each cell. Drawn as lines of logical pixels, the hatch at
+// any scale is the one at 96 dpi enlarged, as the picture and the face are.
 void WorkspaceView::paintHatch(QPainter &painter) const
 {
-    painter.setBrushOrigin(0, 0);
-    painter.fillRect(QRect(QPoint(0, 0), contentsRect().size()), QBrush(Qt::white, Qt::CrossPattern));
+    const QSize inner = contentsRect().size();
+    for (int x = 4; x < inner.width(); x += 8)
+        painter.fillRect(QRect(x, 0, 1, inner.height()), Qt::white);
+    for (int y = 3; y < inner.height(); y += 8)
+        painter.fillRect(QRect(0, y, inner.width(), 1), Qt::white);
 }
 
-// The crop and the dithering are the save's own, so the opaque pixels are
-// the file's; where the face is transparent the workspace shows as drawn.
-// Drawn pixel for pixel, each replicated on finer displays.
-void WorkspaceView::paintFace(QPainter &painter)
+// The workspace as it lies under the picture, inside the circle only, at
+// the pixel ratio of the device: drawn over the picture, it clears the
+// circle for the face.
+const QImage &WorkspaceView::clearedCircle(qreal ratio)
 {
-    const QImage face = FaceWriter::face(m_faceCrop, m_document->levels(), m_document->model().pictureRect(),
-                                         FaceColours::Dithered);
+    if (m_clearedCircle.isNull() || m_clearedCircle.devicePixelRatio() != ratio) {
+        const QRect square = WorkspaceGeometry::cropPixels();
+        QImage cleared(square.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        cleared.setDevicePixelRatio(ratio);
+        cleared.fill(Qt::transparent);
+        QPainter painter(&cleared);
+        painter.translate(-square.topLeft());
+        painter.setClipRegion(CircleCrop::circle().translated(square.topLeft()));
+        painter.fillRect(square, palette().window());
+        paintHatch(painter);
+        painter.end();
+        m_clearedCircle = cleared;
+    }
+    return m_clearedCircle;
+}
+
+// The circle shows the face the save would write, its crop and colours the
+// save's own, drawn pixel for pixel (each replicated on finer displays);
+// around it the picture is drawn smoothly. Where the face is transparent the
+// workspace shows, not the picture.
+void WorkspaceView::paintPicture(QPainter &painter, const PictureLevels &levels, const QRectF &twips)
+{
+    const FaceColours colours = m_document ? m_document->faceColours() : FaceColours::Nearest;
+    const QImage face = FaceWriter::face(m_faceCrop, levels, twips, colours);
+    const QPoint corner = WorkspaceGeometry::cropPixels().topLeft();
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(WorkspaceGeometry::cropPixels().topLeft(), face);
+    WorkspacePainter::paint(painter, levels, twips);
     painter.restore();
+    if (face.isNull())
+        return;
+    painter.drawImage(corner, clearedCircle(painter.device()->devicePixelRatio()));
+    painter.drawImage(corner, face);
 }
 
 void WorkspaceView::showEarlyPicture(const PictureLevels &part, const QRectF &twips)
@@ -83,17 +113,10 @@ void WorkspaceView::paintEvent(QPaintEvent *event)
         painter.setClipRect(inner);
         painter.translate(inner.topLeft());
         paintHatch(painter);
-        if (!m_early.picture().isNull()) {
-            painter.save();
-            WorkspacePainter::paint(painter, m_early, m_earlyTwips);
-            painter.restore();
-        } else if (m_document) {
-            painter.save();
-            WorkspacePainter::paint(painter, m_document->levels(), m_document->model().pictureRect());
-            painter.restore();
-            if (m_document->model().picLoaded() && m_document->faceColours() == FaceColours::Dithered)
-                paintFace(painter);
-        }
+        if (!m_early.picture().isNull())
+            paintPicture(painter, m_early, m_earlyTwips);
+        else if (m_document && m_document->model().picLoaded())
+            paintPicture(painter, m_document->levels(), m_document->model().pictureRect());
         // The outline lies inside the frame's square, 2 pixels wide.
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(FrameColour, FrameWidth));

@@ -15,8 +15,9 @@ class QPainter;
 // frame ShapeTop. The hatch and the frame take no pointer events: every press,
 // move and release over the inner area reaches the view and is forwarded.
 //
-// While the document's face is dithered, the circle the save cuts out shows
-// the face as the save would write it: its opaque pixels over the picture.
+// The circle the save cuts out shows the face as the save would write it, in
+// the document's colours, from the first frame of an early part on; its
+// transparent pixels show the workspace beneath.
 //
 // Units: logical pixels, relative to the inner area's top-left corner.
 class WorkspaceView : public QFrame {
@@ -49,10 +50,12 @@ protected:
 private:
     QPointF innerPosition(const QMouseEvent &event) const;
     void paintHatch(QPainter &painter) const;
-    void paintFace(QPainter &painter);
+    const QImage &clearedCircle(qreal ratio);
+    void paintPicture(QPainter &painter, const PictureLevels &levels, const QRectF &twips);
 
     const PictureDocument *m_document = nullptr;
     CircleCrop m_faceCrop;  // the preview's own crop buffer
+    QImage m_clearedCircle;  // made at the last pixel ratio drawn at
     PictureLevels m_early;
     QRectF m_earlyTwips;
 };

@@ -73,8 +73,8 @@ void floorDecode(benchmark::State &state)
 }
 
 // The window's workspace, painted as a drag repaints it: the picture centred
-// under the circle at the factor, moved a key step each frame; dithered, with
-// the preview of the face in the circle.
+// under the circle at the factor, moved a key step each frame, the face in
+// the circle in the nearest colours or, for the preview frames, dithered.
 void frame(benchmark::State &state, int zoomSteps, FaceColours colours)
 {
     PictureDocument document;

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 
 // The crop buffer: cuts the circle of the workspace out of the picture.
 //
@@ -27,6 +28,9 @@ public:
     bool crop(const PictureLevels &picture, const QRectF &pictureTwips);
 
     const QImage &result() const { return m_result; }
+    // The pixels of result() every crop replaces: the inscribed ellipse, in
+    // result()'s pixels.
+    static const QRegion &circle();
 
 private:
     QImage m_result;

@@ -20,9 +20,11 @@ class FaceWriter {
 public:
     using Colours = FaceColours;
 
-    // The face's pixels as the encoder receives them: the circle cut into
-    // crop's buffer, then dithered onto the cube when asked. The preview
-    // shows exactly these. Null when the picture could not be drawn.
+    // The face's pixels as the file holds them: the circle cut into crop's
+    // buffer, dithered onto the cube when asked, else each pixel the nearest
+    // cube colour, and transparent where the file is: 216 x 216 at 15 twips
+    // to the pixel, premultiplied ARGB32. The preview shows exactly these.
+    // Null when the picture could not be drawn.
     static QImage face(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips, Colours colours);
 
     // pictureTwips: the picture's place and size in twips, relative to the

@@ -39,6 +39,19 @@ IndexedPicture IndexedPicture::capture(const QImage &pic, const QImage *surface,
     return picture;
 }
 
+QImage IndexedPicture::toImage() const
+{
+    std::array<QRgb, 256> shown = m_palette;
+    for (QRgb &colour : shown)
+        colour |= 0xFF000000u;
+    shown[m_transIndex] = 0;
+    QImage image(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < m_height; ++y)
+        std::transform(row(y), row(y) + m_width, reinterpret_cast<QRgb *>(image.scanLine(y)),
+                       [&shown](quint8 index) { return shown[index]; });
+    return image;
+}
+
 quint8 IndexedPicture::opaqueStandIn() const
 {
     const QRgb colour = m_palette[m_transIndex] & RGB_MASK;

@@ -29,6 +29,10 @@ public:
     const quint8 *row(int y) const { return m_indices.data() + static_cast<size_t>(y) * m_width; }
     const std::array<QRgb, 256> &palette() const { return m_palette; }
     quint8 transIndex() const { return m_transIndex; }
+    // The picture as a file written with the transparent index shows it:
+    // each pixel its palette colour, opaque, or transparent black for the
+    // transparent index. Premultiplied ARGB32, which here is also plain.
+    QImage toImage() const;
 
 private:
     IndexedPicture(int width, int height, const std::array<QRgb, 256> &palette, qint32 transColour);

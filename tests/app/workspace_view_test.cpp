@@ -3,6 +3,7 @@
 #include "face/face_writer.h"
 #include "place/picture_document.h"
 #include "place/workspace_geometry.h"
+#include "render/workspace_painter.h"
 #include "support/photo_generator.h"
 #include "ui/colours.h"
 
@@ -75,48 +76,82 @@ TEST(WorkspaceView, PictureLiesOverTheHatchAndUnderTheFrame)
     EXPECT_EQ(inner.pixel(245, 212), colours::WorkspaceColour.rgb());
 }
 
-// While the face is dithered the circle shows the saved face's own pixels,
-// at a zoom that draws from a halving too; beyond the circle, and where the
-// picture leaves the circle uncovered, the workspace is drawn as without it.
-TEST(WorkspaceView, DitheredCircleShowsTheSavedFace)
+// The view drawn at a device pixel ratio, whole.
+QImage drawnAt(WorkspaceView &view, qreal ratio)
 {
-    PictureDocument document;
-    const QImage photo = photoLikePicture(QSize(700, 500), 5);
-    document.open(photo);
-    document.keepLevels(PictureLevels::build(photo));
-    document.model().zoomIn();  // from the framing's 0.5
-    // Far enough left that the picture covers about half the circle.
-    document.model().moveBySteps(-80, 0);
+    QImage drawn(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    view.render(&drawn);
+    return drawn.convertToFormat(QImage::Format_RGB32);
+}
+
+// A photo with a band whose pixels the file makes transparent, at 0.75
+// and moved left until it covers about half the circle.
+PictureDocument &halfCoveringDocument()
+{
+    static PictureDocument document = [] {
+        QImage photo = photoLikePicture(QSize(700, 500), 5).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 200; y < 240; ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, (photo.pixel(x, y) & RGB_MASK) | (100u << 24));
+        PictureDocument made;
+        made.open(photo);
+        made.keepLevels(PictureLevels::build(photo));
+        made.model().zoomIn();  // from the framing's 0.5
+        made.model().moveBySteps(-80, 0);
+        return made;
+    }();
+    return document;
+}
+
+// The circle shows the saved file's own pixels, in either colours and at
+// either pixel ratio: each face pixel fills its logical pixel. Where the
+// file is transparent inside the circle, the workspace shows as it does
+// with no picture.
+TEST(WorkspaceView, CircleShowsTheSavedFacePixelForPixel)
+{
+    PictureDocument &document = halfCoveringDocument();
+    WorkspaceView empty;
     WorkspaceView view;
     view.setDocument(&document);
-    const QImage plain = innerArea(view);
-    document.setFaceColours(FaceColours::Dithered);
-    const QImage preview = innerArea(view);
-
-    const QTemporaryDir dir;
-    CircleCrop crop;
-    ASSERT_TRUE(FaceWriter::write(crop, document.levels(), document.model().pictureRect(), dir.filePath("face.gif"), {},
-                                  FaceColours::Dithered)
-                    .isWritten());
-    const QImage face = QImage(dir.filePath("face.gif")).convertToFormat(QImage::Format_ARGB32);
     const QRect square = WorkspaceGeometry::cropPixels();
+    const QPoint corner = square.topLeft() + view.contentsRect().topLeft();
     // The frame's outline is drawn over the rim of the face.
     const QPointF frameCentre = QRectF(WorkspaceGeometry::circlePixels()).center();
     const double clearOfOutline = WorkspaceGeometry::circlePixels().width() / 2.0 - 3;
-    int compared = 0;
-    for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x) {
-            const QPoint at(x, y);
-            const bool inFace = square.contains(at) && qAlpha(face.pixel(at - square.topLeft())) == 255;
-            if (!inFace) {
-                ASSERT_EQ(preview.pixel(at), plain.pixel(at)) << x << ", " << y;
-            } else if (QLineF(frameCentre, QPointF(at) + QPointF(0.5, 0.5)).length() < clearOfOutline) {
-                ASSERT_EQ(preview.pixel(at), face.pixel(at - square.topLeft())) << x << ", " << y;
-                ++compared;
-            }
+    const QTemporaryDir dir;
+    for (const FaceColours colours : {FaceColours::Nearest, FaceColours::Dithered}) {
+        document.setFaceColours(colours);
+        CircleCrop crop;
+        ASSERT_TRUE(FaceWriter::write(crop, document.levels(), document.model().pictureRect(), dir.filePath("face.gif"),
+                                      {}, colours)
+                        .isWritten());
+        const QImage face = QImage(dir.filePath("face.gif")).convertToFormat(QImage::Format_ARGB32);
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QImage drawn = drawnAt(view, ratio);
+            const QImage workspace = drawnAt(empty, ratio);
+            int opaque = 0, clear = 0;
+            for (int y = 0; y < square.height(); ++y)
+                for (int x = 0; x < square.width(); ++x) {
+                    const QPoint at(x, y);
+                    if (!CircleCrop::circle().contains(at) ||
+                        QLineF(frameCentre, QPointF(at + square.topLeft()) + QPointF(0.5, 0.5)).length() >=
+                            clearOfOutline)
+                        continue;
+                    const bool inFace = qAlpha(face.pixel(at)) == 255;
+                    (inFace ? opaque : clear) += 1;
+                    for (int dy = 0; dy < ratio; ++dy)
+                        for (int dx = 0; dx < ratio; ++dx) {
+                            const QPoint device = (corner + at) * ratio + QPoint(dx, dy);
+                            ASSERT_EQ(drawn.pixel(device), inFace ? face.pixel(at) : workspace.pixel(device))
+                                << x << ", " << y << " ratio " << ratio << " dithered "
+                                << (colours == FaceColours::Dithered);
+                        }
+                }
+            EXPECT_GT(opaque, 10000);
+            EXPECT_GT(clear, 10000);
         }
-    EXPECT_GT(compared, 10000);
-    EXPECT_LT(compared, 25000);
+    }
 }
 
 // While a picture is read its early part is painted in the document's
@@ -140,6 +175,34 @@ TEST(WorkspaceView, AnEarlyPartTakesThePicturesPlaceUntilCleared)
     inner = innerArea(view);
     EXPECT_EQ(inner.pixel(240, 212), qRgb(255, 0, 0));
     EXPECT_NE(inner.pixel(120, 110), qRgb(0, 0, 255));
+}
+
+// The early part of a picture shows in the circle the very face the whole
+// picture gives there: nothing changes inside the circle when it arrives.
+TEST(WorkspaceView, AnEarlyPartShowsTheWholePicturesFace)
+{
+    const QImage photo = photoLikePicture(QSize(900, 700), 9);
+    PictureDocument document;
+    document.setFaceColours(FaceColours::Dithered);
+    WorkspaceView view;
+    view.setDocument(&document);
+    WorkspaceModel placed;
+    placed.open(photo.size());
+    const QRect part = WorkspacePainter::sourceRect(photo.size(), placed.pictureRect(),
+                                                    QRectF(QPointF(0, 0), QSizeF(WorkspaceGeometry::rootPixels())));
+    view.showEarlyPicture(PictureLevels(photo.copy(part), part.topLeft(), photo.size()), placed.pictureRect());
+    const QImage early = innerArea(view);
+    view.clearEarlyPicture();
+    document.open(photo);
+    const QImage whole = innerArea(view);
+    const QRect square = WorkspaceGeometry::cropPixels();
+    for (int y = 0; y < square.height(); ++y)
+        for (int x = 0; x < square.width(); ++x) {
+            const QPoint at = square.topLeft() + QPoint(x, y);
+            if (CircleCrop::circle().contains(QPoint(x, y))) {
+                ASSERT_EQ(early.pixel(at), whole.pixel(at)) << x << ", " << y;
+            }
+        }
 }
 
 TEST(WorkspaceView, FrameOutlineKeepsInsideItsSquare)

@@ -7,6 +7,9 @@
 //   tessaly-e2e-check face GIF             giflib reads a 216 x 216 clock face:
 //                                          transparent outside the circle,
 //                                          opaque inside it
+//   tessaly-e2e-check circle SHOT X Y GIF  the circle of the window at (X, Y)
+//                                          shows the face's opaque pixels
+//                                          exactly, clear of its outline
 // Exit 0 when the check holds; otherwise a line on stderr says what failed.
 #include <QColor>
 #include <QCoreApplication>
@@ -111,6 +114,35 @@ int checkFace(const QStringList &args)
     return 0;
 }
 
+// The face's square lies at (140, 170) of the window: the workspace's inner
+// area at (8, 66), the square at (132, 104) of it. The frame's outline, 2
+// pixels wide, is centred 2 pixels right of and below the square's centre.
+int checkCircle(const QStringList &args)
+{
+    const QImage shot(args[2]);
+    const QImage face = QImage(args[5]).convertToFormat(QImage::Format_ARGB32);
+    if (shot.isNull() || face.isNull())
+        return fail("cannot read " + args[2] + " or " + args[5]);
+    const QPoint square = QPoint(args[3].toInt(), args[4].toInt()) + QPoint(140, 170);
+    int compared = 0;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) {
+            const double dx = x + 0.5 - 110, dy = y + 0.5 - 110;
+            if (qAlpha(face.pixel(x, y)) != 255 || dx * dx + dy * dy > 105.0 * 105.0)
+                continue;
+            const QRgb shown = shot.pixel(square + QPoint(x, y)) & RGB_MASK;
+            if (shown != (face.pixel(x, y) & RGB_MASK))
+                return fail(QStringLiteral("the circle shows %1 at (%2, %3) of the face, the file %4")
+                                .arg(QColor(shown).name())
+                                .arg(x)
+                                .arg(y)
+                                .arg(QColor(face.pixel(x, y)).name()));
+            ++compared;
+        }
+    }
+    return compared > 20000 ? 0 : fail(QStringLiteral("only %1 opaque pixels compared").arg(compared));
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -124,5 +156,7 @@ int main(int argc, char *argv[])
         return checkSkin(args);
     if (command == "face" && args.size() == 3)
         return checkFace(args);
-    return fail("usage: desktop PNG R G B | skin SHOT X Y R G B | face GIF");
+    if (command == "circle" && args.size() == 6)
+        return checkCircle(args);
+    return fail("usage: desktop PNG R G B | skin SHOT X Y R G B | face GIF | circle SHOT X Y GIF");
 }

@@ -6,9 +6,10 @@
 # message (minimised, it comes back), drags the window by its title icon, its
 # title text and the bare band, slowly and quickly, checking that it stays
 # where it was dropped, and closes it. Then checks the file with giflib,
-# compares it byte for byte with tessaly-export given the same steps, and
-# checks in screenshots that the desktop shows through the window's rounded
-# corners and its right and bottom strips.
+# compares it byte for byte with tessaly-export given the same steps and
+# with the circle in a screenshot, and checks in screenshots that the
+# desktop shows through the window's rounded corners and its right and
+# bottom strips.
 #
 #   run_e2e.sh TESSALY TESSALY_EXPORT E2E_CHECK PHOTO
 set -euo pipefail
@@ -147,6 +148,10 @@ face="$work/out/$face_name"
 "$export_tool" --zoom "$zoom_steps" --move "$drag_x,$drag_y" --nudge "$nudge_x,$nudge_y" "$photo" "$work/expected.gif" ||
     fail "tessaly-export failed"
 cmp "$face" "$work/expected.gif" || fail "the window's file differs from tessaly-export's"
+# The circle showed that face, pixel for pixel.
+sleep 0.3
+screenshot "$work/saved.png"
+"$check" circle "$work/saved.png" "$X" "$Y" "$face" || fail "the circle does not show the saved face"
 
 # Drag the window by its title: it follows, and keeps its shape.
 to="$((X + 100)),$((Y + 50))"

@@ -65,6 +65,7 @@ TEST(CircleCrop, TakesTheSquareAtTheFrameCornerAtFactorOne)
 
 // The circle is inscribed in the square, symmetric, and its edge is sharp,
 // also when the picture is scaled smoothly: alpha is 0 or 255, nothing else.
+// circle() names the same pixels.
 TEST(CircleCrop, CircleIsInscribedSymmetricWithASharpEdge)
 {
     const QImage picture = flatPicture({100, 100}, qRgb(250, 250, 250));
@@ -79,6 +80,7 @@ TEST(CircleCrop, CircleIsInscribedSymmetricWithASharpEdge)
             ASSERT_EQ(alpha, qAlpha(crop.result().pixel(215 - x, y))) << x << ", " << y;
             ASSERT_EQ(alpha, qAlpha(crop.result().pixel(x, 215 - y))) << x << ", " << y;
             ASSERT_EQ(alpha, qAlpha(crop.result().pixel(y, x))) << x << ", " << y;
+            ASSERT_EQ(CircleCrop::circle().contains(QPoint(x, y)), alpha == 255) << x << ", " << y;
             if (alpha == 255) {
                 ++inside;
                 touches[0] |= x == 0;

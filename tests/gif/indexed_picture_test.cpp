@@ -189,4 +189,25 @@ TEST(IndexedPicture, OnlyClearPixelsBecomeTransparent)
     EXPECT_EQ(std::vector<int>(picture.row(0), picture.row(0) + 4), (std::vector<int>{2, 0, 2, 3}));
 }
 
+// The picture shown as the file holds it: what the preview paints and the
+// save captures again, index for index.
+TEST(IndexedPicture, AsAnImageItShowsTheFilesColoursAndCapturesTheSame)
+{
+    const QRgb pixels[] = {qRgba(255, 255, 255, 0), qRgba(255, 0, 0, 127), qRgb(0, 0, 0),
+                           qRgb(20, 20, 20),        qRgb(250, 60, 130),    qRgba(0, 0, 255, 128)};
+    const QRgb shown[] = {qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0),  qRgb(0, 0, 0),
+                          qRgb(0, 0, 0),     qRgb(255, 64, 128), qRgb(0, 0, 255)};
+    QImage pic(6, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < 6; ++x)
+        pic.setPixel(x, 0, pixels[x]);
+    const IndexedPicture picture = IndexedPicture::capture(pic, nullptr, true, 0);
+    const QImage image = picture.toImage();
+    const IndexedPicture again = IndexedPicture::capture(image, nullptr, true, 0);
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(image.pixel(x, 0), shown[x]) << x;
+        EXPECT_EQ(again.row(0)[x], picture.row(0)[x]) << x;
+    }
+    EXPECT_EQ(again.transIndex(), picture.transIndex());
+}
+
 }  // namespace
