@@ -12,11 +12,26 @@ Failure Failure::fromErrno(int error, const QString &path)
     case EPERM: return {Kind::NoPermission, path, error};
     case EISDIR: return {Kind::IsFolder, path, error};
     case ELOOP: return {Kind::LinkLoop, path, error};
-    case ENOSPC:
-    case EDQUOT: return {Kind::DiskFull, path, error};
+    case ENOSPC: return {Kind::DiskFull, path, error};
+    case EDQUOT: return {Kind::QuotaExceeded, path, error};
     case EROFS: return {Kind::ReadOnlyDisk, path, error};
+    case EIO: return {Kind::IoError, path, error};
+    case ENOTCONN:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case ECONNRESET: return {Kind::Disconnected, path, error};
+    case EBUSY:
+    case ETXTBSY: return {Kind::InUse, path, error};
+    case EMLINK: return {Kind::TooManyLinks, path, error};
+    case EXDEV: return {Kind::CrossDevice, path, error};
+    case EINVAL:
+    case EILSEQ: return {Kind::NameRejected, path, error};
+    case EOPNOTSUPP:
+    case ENOSYS: return {Kind::OperationNotSupported, path, error};
+    case EFBIG: return {Kind::TooLargeForDisk, path, error};
+    case ENOMEM: return {Kind::OutOfMemory, path, error};
     case ENAMETOOLONG: return {Kind::NameTooLong, path, error};
-    case EFBIG: return {Kind::FileTooLarge, path, error};
     default: return {Kind::SystemError, path, error};
     }
 }

@@ -15,9 +15,23 @@ struct Failure {
         IsDevice,
         IsSocket,
         LinkLoop,
+        ForeignLink,  // another user's link in a shared folder with the sticky bit
+        ForeignFile,  // another user's file there
+        AccessNotKept,  // the new file would let in more than the old one did
         DiskFull,
+        QuotaExceeded,
         ReadOnlyDisk,
+        IoError,
+        Disconnected,  // the file system's device or server has gone
+        InUse,
+        TooManyLinks,
+        CrossDevice,
+        NameRejected,  // a name this file system does not take, as FAT a "?"
+        OperationNotSupported,
+        TooLargeForDisk,  // over the file system's or the process's file size limit
+        OutOfMemory,
         FolderMissing,
+        FolderRemoved,  // the folder went away during the save
         NotAFolder,  // the path goes through a file as if it were a folder
         NameTooLong,
         NameNotUtf8,
