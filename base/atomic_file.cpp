@@ -1,61 +1,49 @@
 #include "base/atomic_file.h"
 
-#include <QFile>
-#include <QRandomGenerator>
+#include "base/file_attributes.h"
+#include "base/temporary_name.h"
+
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int MaxLinks = 40;  // the kernel's own limit on links in a path
+constexpr int Attempts = 100;  // names tried before giving up on EEXIST
 
-// Eight bytes, so that it fits beside any name the file system allows.
-QByteArray shortName()
+// Whether the new file lets in anyone the old one kept out: a permission bit
+// the old mode did not have, or, had the owner not been kept, the group's
+// bits given to another group.
+bool widened(const struct stat &old, const struct stat &now)
 {
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name(".t");
-    for (int i = 0; i < 6; ++i)
-        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
-    return name;
-}
-
-// Where the link at path points, relative to the link's folder.
-QByteArray linkTarget(const QByteArray &path)
-{
-    QByteArray target(PATH_MAX, Qt::Uninitialized);
-    const ssize_t size = ::readlink(path.constData(), target.data(), size_t(target.size()));
-    target.truncate(size < 0 ? 0 : size);
-    const qsizetype slash = path.lastIndexOf('/');
-    if (target.startsWith('/') || slash < 0)
-        return target;
-    return path.left(slash + 1) + target;
+    if ((now.st_mode & 07777 & ~old.st_mode) != 0)
+        return true;
+    return now.st_gid != old.st_gid && (now.st_mode & 070) != 0 && ::geteuid() == 0;
 }
 
 }  // namespace
 
-AtomicFile::AtomicFile(QString path) : m_path(std::move(path)) {}
+AtomicFile::AtomicFile(QString path, UnnamedFiles unnamed) : m_path(std::move(path)), m_unnamed(unnamed) {}
 
 AtomicFile::~AtomicFile()
 {
     m_device.reset();
     if (!m_temporaryName.isEmpty())
-        ::unlinkat(m_folderFd, m_temporaryName.constData(), 0);
+        ::unlinkat(m_target.folder(), m_temporaryName.constData(), 0);
     if (m_fd >= 0)
         ::close(m_fd);
-    if (m_folderFd >= 0)
-        ::close(m_folderFd);
 }
 
 Failure AtomicFile::open()
 {
-    if (Failure refused = findTarget())
+    if (Failure refused = m_target.find(m_path))
         return refused;
+    TemporaryName(m_target.name()).removeStale(m_target.folder());
     if (Failure refused = makeTemporary())
         return refused;
-    keepOwnerAndMode();
+    if (Failure refused = keepWhatTheUserHad())
+        return refused;
     m_device = std::make_unique<DescriptorDevice>(m_fd, m_path);
     return {};
 }
@@ -69,67 +57,25 @@ Failure AtomicFile::commit()
     if (m_temporaryName.isEmpty())
         if (Failure refused = nameTemporary())
             return refused;
-    if (::renameat(m_folderFd, m_temporaryName.constData(), m_folderFd, m_name.constData()) != 0)
+    if (::renameat(m_target.folder(), m_temporaryName.constData(), m_target.folder(), m_target.name().constData()) != 0)
         return failed(errno);
     m_temporaryName.clear();  // it is the target now
-    return {};
-}
-
-Failure AtomicFile::findTarget()
-{
-    if (Failure refused = Failure::ofName(m_path))
-        return refused;
-    QByteArray target = QFile::encodeName(m_path);
-    // What the kernel finds there, links followed its way: a link's text can
-    // name no file at all, as /dev/stdout's does when it is a pipe.
-    struct stat found {};
-    if (::stat(target.constData(), &found) == 0 && !S_ISREG(found.st_mode))
-        return Failure::notRegular(found.st_mode, m_path);
-    for (int links = 0;; ++links) {
-        struct stat info {};
-        if (::lstat(target.constData(), &info) != 0) {
-            if (errno != ENOENT)
-                return failed(errno);
-            break;  // a new file; a missing folder shows when it is opened
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            if (!S_ISREG(info.st_mode))
-                return Failure::notRegular(info.st_mode, m_path);
-            // The rename would replace even a file the user may not write,
-            // wherever they may change the folder: refuse it as a write would.
-            if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-                return failed(errno);
-            m_old = info;
-            break;
-        }
-        if (links == MaxLinks)
-            return failed(ELOOP);
-        target = linkTarget(target);
-    }
-    const qsizetype slash = target.lastIndexOf('/');
-    m_folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    m_name = target.mid(slash + 1);
-    if (m_name.isEmpty())
-        return {Failure::Kind::IsFolder, m_path, 0};
-    if (m_name.size() > NAME_MAX)
-        return failed(ENAMETOOLONG);
+    syncFolder();
     return {};
 }
 
 Failure AtomicFile::makeTemporary()
 {
-    m_folderFd = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (m_folderFd < 0)
-        return errno == ENOENT ? Failure{Failure::Kind::FolderMissing, m_path, errno} : failed(errno);
-    m_fd = ::openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    m_fd = openUnnamed();
     if (m_fd >= 0)
         return {};
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return failed(errno);
-    // No files without names here: a short temporary name from the start.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = shortName();
-        m_fd = ::openat(m_folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // No files without names here: a name from the start.
+    const TemporaryName names(m_target.name());
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const QByteArray name = names.make();
+        m_fd = ::openat(m_target.folder(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temporaryName = name;
             return {};
@@ -140,15 +86,25 @@ Failure AtomicFile::makeTemporary()
     return failed(errno);
 }
 
+int AtomicFile::openUnnamed() const
+{
+    if (m_unnamed == UnnamedFiles::Refused) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::openat(m_target.folder(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
 Failure AtomicFile::nameTemporary()
 {
+    const TemporaryName names(m_target.name());
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = shortName();
-        int linked = ::linkat(AT_FDCWD, self, m_folderFd, name.constData(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT)  // no /proc: the privileged way
-            linked = ::linkat(m_fd, "", m_folderFd, name.constData(), AT_EMPTY_PATH);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const QByteArray name = names.make();
+        int linked = ::linkat(AT_FDCWD, self, m_target.folder(), name.constData(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT && !m_target.folderRemoved())  // no /proc: the privileged way
+            linked = ::linkat(m_fd, "", m_target.folder(), name.constData(), AT_EMPTY_PATH);
         if (linked == 0) {
             m_temporaryName = name;
             return {};
@@ -159,15 +115,39 @@ Failure AtomicFile::nameTemporary()
     return failed(errno);
 }
 
-// Best effort: a file system that cannot hold modes or owners gives the new
-// file what it gives every file, as it did the old one.
-void AtomicFile::keepOwnerAndMode() const
+// The owner first: a change of owner clears the set-id bits of the mode;
+// the mode last, as setting an ACL sets the mode's bits from it.
+Failure AtomicFile::keepWhatTheUserHad() const
 {
-    if (!m_old)
-        return;
-    // The owner first: a change of owner clears the set-id bits of the mode.
+    const std::optional<struct stat> &old = m_target.old();
+    if (!old)
+        return {};
     if (::geteuid() == 0) {
-        [[maybe_unused]] const int owned = ::fchown(m_fd, m_old->st_uid, m_old->st_gid);
+        [[maybe_unused]] const int owned = ::fchown(m_fd, old->st_uid, old->st_gid);
     }
-    [[maybe_unused]] const int moded = ::fchmod(m_fd, m_old->st_mode & 07777);
+    const bool aclKept = fileAttributes::copy(m_target.existing(), m_fd);
+    [[maybe_unused]] const int moded = ::fchmod(m_fd, old->st_mode & 07777);
+    struct stat now {};
+    if (!aclKept || ::fstat(m_fd, &now) != 0 || widened(*old, now))
+        return {Failure::Kind::AccessNotKept, m_path, 0};
+    return {};
+}
+
+// Best effort: the face is in place; a folder that cannot be opened for
+// reading, or a file system that cannot sync one, keeps the rename as it
+// keeps any other.
+void AtomicFile::syncFolder() const
+{
+    const int folder = ::openat(m_target.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    [[maybe_unused]] const int synced = ::fsync(folder);
+    ::close(folder);
+}
+
+Failure AtomicFile::failed(int error) const
+{
+    if (error == ENOENT && m_target.folderRemoved())
+        return {Failure::Kind::FolderRemoved, m_path, error};
+    return Failure::fromErrno(error, m_path);
 }

@@ -21,6 +21,8 @@ tessaly_test_packages=(
   xvfb xauth xdotool openbox imagemagick x11-utils
   # Every picture of the corpus opened under memcheck.
   valgrind
+  # A FUSE view of a folder: a save where chmod is refused.
+  bindfs
   # The install tests: the desktop entry's and metainfo's validators, the .deb's dependencies,
   # the package's checker, the manual pages' formatter, bash completion.
   desktop-file-utils appstream dpkg-dev lintian man-db bash-completion

@@ -5,12 +5,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -33,9 +40,10 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     // Writes bytes to path through an AtomicFile, as a save does.
-    Failure replace(const QString &target, const QByteArray &bytes)
+    Failure replace(const QString &target, const QByteArray &bytes,
+                    AtomicFile::UnnamedFiles unnamed = AtomicFile::UnnamedFiles::AsTheFileSystemHas)
     {
-        AtomicFile file(target);
+        AtomicFile file(target, unnamed);
         if (Failure refused = file.open())
             return refused;
         file.device().write(bytes);
@@ -104,11 +112,17 @@ TEST_F(AtomicFileTest, ALinkIsFollowedToTheFileItNames)
 
 TEST_F(AtomicFileTest, TheLongestNameTheFileSystemAllowsIsReplaced)
 {
-    const QString name = QString(251, QLatin1Char('a')) + ".gif";  // 255 bytes
-    writeFile(path(name), "old");
-    ASSERT_FALSE(replace(path(name), "new"));
-    EXPECT_EQ(readFile(path(name)), "new");
-    EXPECT_EQ(entries(), QStringList{name});
+    // 255 bytes, in one-byte and in three-byte characters: the temporary's
+    // name, which holds the target's, must fit too.
+    for (const QString &name : {QString(251, QLatin1Char('a')) + ".gif", QString(83, QChar(0x949F)) + "ab.gif"}) {
+        for (const auto unnamed : {AtomicFile::UnnamedFiles::AsTheFileSystemHas, AtomicFile::UnnamedFiles::Refused}) {
+            writeFile(path(name), "old");
+            ASSERT_FALSE(replace(path(name), "new", unnamed));
+            EXPECT_EQ(readFile(path(name)), "new");
+            EXPECT_EQ(entries(), QStringList{name});
+        }
+        QFile::remove(path(name));
+    }
 }
 
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndItsOwner)
@@ -221,6 +235,279 @@ TEST_F(AtomicFileTest, ANewFileInAMissingFolderOrUnderAFileIsRefused)
     }
     EXPECT_EQ(entries(), QStringList{"plain"});
     EXPECT_EQ(readFile(path("plain")), "a file");
+}
+
+constexpr uid_t Nobody = 65534;
+
+void chownLink(const QString &path, uid_t owner)
+{
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0) << qPrintable(path);
+}
+
+// In a world-writable folder with the sticky bit, as the system's temporary
+// folder, another user may leave a link or a file where root will save.
+TEST_F(AtomicFileTest, WhatAnotherUserLeftInAStickySharedFolderIsNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make files another user owns";
+    const QString shared = path("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_TRUE(QDir().mkdir(path("elsewhere")));
+    const QString victim = path("victim.gif");
+    writeFile(victim, "root's own");
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+
+    ASSERT_TRUE(QFile::link(victim, shared + "/planted.gif"));
+    ASSERT_TRUE(QFile::link(path("elsewhere/made.gif"), shared + "/dangling.gif"));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), shared + "/through"));
+    ASSERT_TRUE(QFile::link(shared + "/planted.gif", shared + "/chain.gif"));  // root's, to the planted one
+    writeFile(shared + "/file.gif", "nobody's");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared + "/file.gif").constData(), 0666), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(shared + "/fifo.gif").constData(), 0666), 0);
+    for (const char *name : {"planted.gif", "dangling.gif", "through", "file.gif", "fifo.gif"})
+        chownLink(shared + "/" + name, Nobody);
+
+    const std::pair<const char *, Kind> cases[] = {
+        {"planted.gif", Kind::ForeignLink},      {"dangling.gif", Kind::ForeignLink},
+        {"through/face.gif", Kind::ForeignLink}, {"chain.gif", Kind::ForeignLink},
+        {"file.gif", Kind::ForeignFile},         {"fifo.gif", Kind::ForeignFile},
+    };
+    const QStringList before = QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const auto &[name, kind] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(replace(shared + "/" + name, "new").kind, kind);
+    }
+    EXPECT_EQ(readFile(victim), "root's own");
+    EXPECT_EQ(statOf(victim).st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(shared + "/file.gif"), "nobody's");
+    EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+}
+
+// The same link is followed where the kernel's rule lets it be: the
+// caller's own, the folder owner's, or in a folder that is not both shared
+// and sticky.
+TEST_F(AtomicFileTest, ALinkTheRuleTrustsIsFollowedInASharedFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make files another user owns";
+    struct Case {
+        const char *folder;
+        mode_t mode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+    };
+    const Case cases[] = {
+        {"sticky-own-link", 01777, 0, 0},
+        {"sticky-folder-owners-link", 01777, Nobody, Nobody},
+        {"shared-not-sticky", 0777, 0, Nobody},
+        {"sticky-not-shared", 01755, 0, Nobody},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = path(c.folder);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        chownLink(folder, c.folderOwner);
+        const QString real = folder + "-real.gif";
+        writeFile(real, "old");
+        ASSERT_TRUE(QFile::link(real, folder + "/face.gif"));
+        chownLink(folder + "/face.gif", c.linkOwner);
+        EXPECT_FALSE(replace(folder + "/face.gif", "new"));
+        EXPECT_EQ(readFile(real), "new");
+        EXPECT_TRUE(S_ISLNK(statOf(folder + "/face.gif").st_mode));
+    }
+}
+
+// Where there are no files without names, the temporary is named for the
+// target and the process, and goes with the save, done or abandoned.
+TEST_F(AtomicFileTest, ANamedTemporarySaysWhoseItIsAndGoesWithTheSave)
+{
+    writeFile(path("face.gif"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("face.gif")).constData(), 0640), 0);
+    const QRegularExpression named(QStringLiteral("^\\.face\\.gif\\.tessaly-%1-[a-z0-9]{6}\\.tmp$").arg(::getpid()));
+    {
+        AtomicFile abandoned(path("face.gif"), AtomicFile::UnnamedFiles::Refused);
+        ASSERT_FALSE(abandoned.open());
+        abandoned.device().write("half a face");
+    }
+    EXPECT_EQ(entries(), QStringList{"face.gif"});
+
+    AtomicFile file(path("face.gif"), AtomicFile::UnnamedFiles::Refused);
+    ASSERT_FALSE(file.open());
+    file.device().write("new");
+    const QStringList during = entries();
+    ASSERT_EQ(during.size(), 2);
+    EXPECT_EQ(during[1], "face.gif");
+    EXPECT_TRUE(named.match(during[0]).hasMatch()) << qPrintable(during[0]);
+    ASSERT_FALSE(file.commit());
+    EXPECT_EQ(entries(), QStringList{"face.gif"});
+    EXPECT_EQ(readFile(path("face.gif")), "new");
+    EXPECT_EQ(statOf(path("face.gif")).st_mode & 07777, 0640u);
+}
+
+// A save killed midway leaves its named temporary; the next save to that
+// target removes it, and nothing that is another user's, another target's,
+// another program's or a running process's.
+TEST_F(AtomicFileTest, TheNextSaveRemovesOnlyWhatAKilledSaveOfItsOwnLeft)
+{
+    writeFile(path("face.gif"), "old");
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        AtomicFile file(path("face.gif"), AtomicFile::UnnamedFiles::Refused);
+        if (file.open())
+            ::_exit(1);
+        file.device().write("half a face");
+        ::_exit(0);  // as if killed: nothing cleans up
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QString stray = QStringLiteral(".face.gif.tessaly-%1-").arg(killed);
+    ASSERT_EQ(entries().filter(stray).size(), 1) << qPrintable(entries().join(' '));
+
+    QStringList kept = {
+        QStringLiteral(".face.gif.tessaly-1-abc123.tmp"),  // a running process's
+        QStringLiteral(".face.gif.tessaly-%1-abc123.tmp").arg(::getpid()),  // this process's
+        QStringLiteral(".other.gif.tessaly-%1-abc123.tmp").arg(killed),
+        QStringLiteral("%1abc123.tmp~").arg(stray),
+        QStringLiteral("%1abc.tmp").arg(stray),
+        QStringLiteral(".face.gif.tmp"),
+        QStringLiteral("face.gif"),
+    };
+    if (::geteuid() == 0) {
+        kept += stray + "nobody.tmp";
+        writeFile(path(kept.last()), "another user's");
+        ASSERT_EQ(::chown(QFile::encodeName(path(kept.last())).constData(), Nobody, Nobody), 0);
+    }
+    for (const QString &name : kept)
+        if (!QFileInfo::exists(path(name)))
+            writeFile(path(name), "someone's");
+    ASSERT_FALSE(replace(path("face.gif"), "new"));
+    kept.sort();
+    EXPECT_EQ(entries(), kept);
+    EXPECT_EQ(readFile(path("face.gif")), "new");
+}
+
+TEST_F(AtomicFileTest, AFolderRemovedDuringTheSaveIsNamedAsSuch)
+{
+    for (const auto unnamed : {AtomicFile::UnnamedFiles::AsTheFileSystemHas, AtomicFile::UnnamedFiles::Refused}) {
+        ASSERT_TRUE(QDir().mkdir(path("gone")));
+        AtomicFile file(path("gone/face.gif"), unnamed);
+        ASSERT_FALSE(file.open());
+        ASSERT_TRUE(QDir(path("gone")).removeRecursively());
+        file.device().write("new");
+        EXPECT_EQ(file.commit().kind, Kind::FolderRemoved);
+    }
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+// A POSIX ACL as the kernel keeps it: version 2, then (tag, permissions, id)
+// for each entry, little-endian.
+QByteArray aclOf(std::initializer_list<std::array<quint32, 3>> entries)
+{
+    QByteArray acl;
+    const auto put = [&acl](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl += char(value >> (8 * i));
+    };
+    put(2, 4);
+    for (const auto &[tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return acl;
+}
+
+QByteArray attributeOf(const QString &path, const char *name)
+{
+    QByteArray value(4096, Qt::Uninitialized);
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    return size < 0 ? QByteArray() : value.left(size);
+}
+
+// The face's ACL lets one more user write it; its mode's group bits are the
+// ACL's mask, so a face without the ACL would let its group write. Its own
+// attributes go with it too.
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsAclAndItsAttributes)
+{
+    constexpr quint32 Anyone = ~0u;
+    // user::rw- user:65534:rw- group::r-- mask::rw- other::---
+    const QByteArray acl =
+        aclOf({{0x01, 6, Anyone}, {0x02, 6, Nobody}, {0x04, 4, Anyone}, {0x10, 6, Anyone}, {0x20, 0, Anyone}});
+    std::vector<std::pair<const char *, QByteArray>> attributes = {
+        {"system.posix_acl_access", acl},
+        {"user.origin", QByteArrayLiteral("相机")},
+    };
+    if (::geteuid() == 0)
+        attributes.push_back({"security.tessaly", "label"});
+    for (const auto unnamed : {AtomicFile::UnnamedFiles::AsTheFileSystemHas, AtomicFile::UnnamedFiles::Refused}) {
+        const QByteArray face = QFile::encodeName(path("face.gif"));
+        writeFile(path("face.gif"), "old");
+        for (const auto &[name, value] : attributes) {
+            if (::setxattr(face.constData(), name, value.constData(), size_t(value.size()), 0) != 0)
+                GTEST_SKIP() << "this file system does not hold " << name << ": " << std::strerror(errno);
+        }
+        ASSERT_EQ(statOf(path("face.gif")).st_mode & 0777, 0660u);
+        ASSERT_FALSE(replace(path("face.gif"), "new", unnamed));
+        EXPECT_EQ(readFile(path("face.gif")), "new");
+        EXPECT_EQ(statOf(path("face.gif")).st_mode & 0777, 0660u);
+        for (const auto &[name, value] : attributes) {
+            EXPECT_EQ(attributeOf(path("face.gif"), name), value) << name;
+        }
+        QFile::remove(path("face.gif"));
+    }
+}
+
+// A FUSE view of a folder, for as long as the object lives: bindfs with
+// its options, where it can be mounted.
+class Bindfs {
+public:
+    Bindfs(const QString &from, const QString &at, const QStringList &options) : m_at(at)
+    {
+        QDir().mkpath(at);
+        m_mounted = QProcess::execute(QStringLiteral("bindfs"), options + QStringList{from, at}) == 0;
+    }
+    ~Bindfs()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_at;
+    bool m_mounted = false;
+};
+
+// Where the file system refuses chmod, the new face has the mode a new file
+// gets: a face only its owner could read is not replaced by one that all
+// may read, and one that all could read is.
+TEST_F(AtomicFileTest, AModeThatCannotBeKeptIsNeverWidened)
+{
+    ASSERT_TRUE(QDir().mkdir(path("real")));
+    const Bindfs view(path("real"), path("view"), {QStringLiteral("--chmod-deny")});
+    if (!view.mounted())
+        GTEST_SKIP() << "bindfs could not mount (it needs FUSE, and root here)";
+    const mode_t mask = ::umask(022);
+    const struct {
+        mode_t mode;
+        Kind kind;
+    } cases[] = {{0600, Kind::AccessNotKept}, {0644, Kind::None}};
+    for (const auto &c : cases) {
+        // A name of its own: FUSE keeps what it was told of a file for a while.
+        const QString name = QStringLiteral("face-%1.gif").arg(c.mode, 0, 8);
+        writeFile(path("real/" + name), "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path("real/" + name)).constData(), c.mode), 0);
+        EXPECT_EQ(replace(path("view/" + name), "new").kind, c.kind);
+        EXPECT_EQ(readFile(path("real/" + name)), c.kind == Kind::None ? "new" : "old");
+        EXPECT_EQ(statOf(path("real/" + name)).st_mode & 07777, c.mode);
+    }
+    EXPECT_EQ(QDir(path("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"face-600.gif", "face-644.gif"}));
+    ::umask(mask);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,6 +203,34 @@ TEST_F(SaveFaults, FolderDeletedAfterTheDialogClosed)
     expectFailureNotice(folder + "/face.gif", Failure::Kind::FolderMissing);
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
+
+// Another user's link in the shared temporary folder, to a file of root's:
+// root's save neither writes through it nor makes a file where it points.
+TEST_F(SaveFaults, ALinkPlantedInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a link another user owns";
+    const QString shared = dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = dir.filePath("victim");
+    writeFile(victim, oldFace);
+    const QString input = dir.filePath("noise.png");
+    ASSERT_TRUE(noise().save(input));
+    for (const QString &pointsAt : {victim, dir.filePath("new-file")}) {
+        const QString face = shared + "/face.gif";
+        QFile::remove(face);
+        ASSERT_TRUE(QFile::link(pointsAt, face));
+        ASSERT_EQ(::lchown(QFile::encodeName(face).constData(), 65534, 65534), 0);
+        QString err;
+        EXPECT_EQ(exportTo(input, face, err), ExportJob::NotWritten);
+        EXPECT_EQ(err, QStringLiteral("tessaly-export: 图片未能生成：%1 %2。\n")
+                           .arg(face, FailureReason::text({Failure::Kind::ForeignLink, face, 0})));
+        EXPECT_EQ(readFile(victim), oldFace);
+        EXPECT_EQ(entries(dir.path()), QStringList({"noise.png", "shared", "victim"}));
+        EXPECT_EQ(entries(shared), QStringList({"face.gif"}));
+    }
 }
 
 TEST_F(SaveFaults, PathThatIsAFolder)
