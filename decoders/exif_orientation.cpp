@@ -8,6 +8,7 @@ namespace {
 
 constexpr quint16 OrientationTag = 0x0112;
 constexpr quint16 ShortType = 3;
+const QByteArrayView ExifHeader("Exif\0\0", 6);
 
 // Reads the TIFF structure inside the EXIF block: a byte-order mark, 42, the
 // offset of IFD0, then its 12-byte entries. Returns 0 when there is no
@@ -43,7 +44,7 @@ int orientationIn(QByteArrayView tiff)
 }
 
 // The EXIF orientation values 1 to 8 as Qt's transformations.
-QImageIOHandler::Transformations fromExif(int orientation)
+QImageIOHandler::Transformations transformationsOf(int orientation)
 {
     using T = QImageIOHandler::Transformation;
     switch (orientation) {
@@ -63,7 +64,12 @@ QImageIOHandler::Transformations fromExif(int orientation)
 QImageIOHandler::Transformations ExifOrientation::read(const QByteArray &jpeg)
 {
     for (const JpegSegments::Segment &segment : JpegSegments::read(jpeg))
-        if (segment.marker == JpegSegments::App1 && segment.payload.startsWith(QByteArrayView("Exif\0\0", 6)))
-            return fromExif(orientationIn(segment.payload.sliced(6)));
+        if (segment.marker == JpegSegments::App1 && segment.payload.startsWith(ExifHeader))
+            return transformationsOf(orientationIn(segment.payload.sliced(ExifHeader.size())));
     return QImageIOHandler::TransformationNone;
+}
+
+QImageIOHandler::Transformations ExifOrientation::fromExif(QByteArrayView exif)
+{
+    return transformationsOf(orientationIn(exif.startsWith(ExifHeader) ? exif.sliced(ExifHeader.size()) : exif));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImageIOHandler>
 
 // The EXIF orientation of a JPEG file held in memory, as the turn and mirror
@@ -11,4 +12,8 @@
 class ExifOrientation {
 public:
     static QImageIOHandler::Transformations read(const QByteArray &jpeg);
+    // The same from EXIF data as other containers hold it (PNG's eXIf chunk,
+    // WebP's EXIF chunk): the TIFF structure, which some writers put after
+    // the "Exif\0\0" that begins a JPEG's block.
+    static QImageIOHandler::Transformations fromExif(QByteArrayView exif);
 };

@@ -85,4 +85,14 @@ TEST(ExifOrientation, EntriesRunningOutOfTheBlockAreIgnored)
     EXPECT_EQ(ExifOrientation::read(jpeg(noTag)), T::TransformationNone);
 }
 
+// Other containers hold the TIFF structure alone, or after the header a
+// JPEG block begins with.
+TEST(ExifOrientation, ReadsTheTiffStructureOfOtherContainers)
+{
+    const QByteArray block = exif(8).sliced(4);  // "Exif\0\0" and the TIFF structure
+    EXPECT_EQ(ExifOrientation::fromExif(block), T::TransformationRotate270);
+    EXPECT_EQ(ExifOrientation::fromExif(block.sliced(6)), T::TransformationRotate270);
+    EXPECT_EQ(ExifOrientation::fromExif(block.left(12)), T::TransformationNone);
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
-#include "support/files.h"
-#include "support/pictures.h"
+#include "decoders/picture_loader.h"
 #include "face/circle_crop.h"
 #include "face/face_writer.h"
-#include "decoders/picture_loader.h"
 #include "place/workspace_model.h"
+#include "support/files.h"
+#include "support/pictures.h"
+#include "support/png_files.h"
 
 #include <QColorSpace>
 #include <QImageReader>
@@ -58,23 +59,6 @@ QImage p3ToSrgbByLcms(const QImage &raw)
     cmsCloseProfile(p3);
     cmsFreeToneCurve(curve);
     return out;
-}
-
-// A PNG chunk with its CRC.
-QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    const QByteArray body = type + data;
-    quint32 crc = 0xFFFFFFFFu;
-    for (char c : body) {
-        crc ^= uchar(c);
-        for (int k = 0; k < 8; ++k)
-            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    QByteArray tail(4, '\0');
-    qToBigEndian<quint32>(~crc, tail.data());
-    return chunk + body + tail;
 }
 
 QByteArray bigEndianWords(std::initializer_list<quint32> words)
