@@ -4,7 +4,9 @@
 #include "decoders/gif_decoder.h"
 #include "decoders/heif_decoder.h"
 #include "decoders/jpeg/jpeg_decoder.h"
+#include "decoders/png_decoder.h"
 #include "decoders/qt_plugin_decoder.h"
+#include "decoders/webp_decoder.h"
 
 #include <array>
 
@@ -19,10 +21,8 @@ struct FormatEntry {
 const BmpDecoder Bmp;
 const JpegDecoder Jpeg;
 const GifDecoder Gif;
-const QtPluginDecoder Png("png", [](QByteArrayView head) { return head.startsWith("\x89PNG\r\n\x1A\n"); });
-const QtPluginDecoder WebP("webp", [](QByteArrayView head) {
-    return head.startsWith("RIFF") && head.size() >= 12 && head.sliced(8, 4) == "WEBP";
-});
+const PngDecoder Png;
+const WebPDecoder WebP;
 const QtPluginDecoder Tiff("tiff", [](QByteArrayView head) {
     return head.startsWith(QByteArrayView("II*\0", 4)) || head.startsWith(QByteArrayView("MM\0*", 4));
 });

@@ -3,31 +3,10 @@
 #include "base/header_limit.h"
 
 #include <QBuffer>
-#include <QColorSpace>
 #include <QImageReader>
-#include <QtEndian>
 
 namespace {
-
 using Outcome = DecodedPicture::Outcome;
-
-// Qt's PNG reader makes a colour space of gAMA and cHRM chunks too; only an
-// embedded ICC profile is converted, as in every other format.
-bool pngHasIccProfile(QByteArrayView png)
-{
-    // The signature, then chunks: length, type, data, CRC; iCCP comes
-    // before the first IDAT.
-    for (qsizetype at = 8; at + 8 <= png.size();) {
-        const QByteArrayView type = png.sliced(at + 4, 4);
-        if (type == "iCCP")
-            return true;
-        if (type == "IDAT")
-            return false;
-        at += 12 + qsizetype(qFromBigEndian<quint32>(png.data() + at));
-    }
-    return false;
-}
-
 }  // namespace
 
 DecodedPicture QtPluginDecoder::decode(const QByteArray &bytes, const DecodeRequest &request) const
@@ -46,11 +25,8 @@ DecodedPicture QtPluginDecoder::decode(const QByteArray &bytes, const DecodeRequ
         return {{}, Outcome::TooLarge};
     QImage image = reader.read();
     // A reader may hand back a picture and still report an error.
-    if (!image.isNull() && reader.error() == QImageReader::UnknownError) {
-        if (qstrcmp(m_reader, "png") == 0 && !pngHasIccProfile(bytes))
-            image.setColorSpace(QColorSpace());
+    if (!image.isNull() && reader.error() == QImageReader::UnknownError)
         return {std::move(image), Outcome::Decoded};
-    }
     if (reader.error() == QImageReader::UnsupportedFormatError)
         return {{}, Outcome::Unsupported};  // no plugin for it here
     // Qt's own limit refuses at about four bytes a pixel; only the wording

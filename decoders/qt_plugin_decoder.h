@@ -3,7 +3,7 @@
 #include "decoders/picture_decoder.h"
 
 // Reads a format through one of Qt's image plugins, named by its reader
-// ("png", "webp", "tiff"), for the formats no library of ours reads yet.
+// ("tiff"), for the formats no library of ours reads yet.
 // The plugin applies the orientation itself. Only an embedded ICC profile
 // becomes the picture's colour space.
 //
