@@ -1,20 +1,23 @@
 #include "about/about_box.h"
 
 #include "about/link_label.h"
+#include "base/twips.h"
 #include "tessaly_config.h"
 #include "ui/arial_font.h"
 #include "ui/artwork.h"
+#include "ui/artwork_picture.h"
 #include "ui/colours.h"
-#include "ui/picture_button.h"
-#include "base/twips.h"
 
-#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -42,13 +45,46 @@ void line(QWidget *parent, const char *name, int y, int thickness, const QColor 
     strip->setAutoFillBackground(true);
 }
 
+constexpr int KeyListMargin = 8;  // logical pixels
+// What the window manager's frame and title bar may add to the box's
+// height, logical pixels.
+constexpr int FrameRoom = 48;
+
+constexpr int ShortestKeyList = 3;  // lines
+
+QLabel *keyListLabel(const QString &text)
+{
+    auto *line = new QLabel(text);
+    line->setFont(arialFont(9));
+    return line;
+}
+
+// The lines in two columns of keys and words, the first filled first.
+QWidget *keyColumns(const AboutBox::KeyLines &keys)
+{
+    auto *list = new QWidget;
+    auto *grid = new QGridLayout(list);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(KeyListMargin);
+    grid->setVerticalSpacing(2);
+    const qsizetype rows = (keys.size() + 1) / 2;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const int row = int(i % rows);
+        const int column = int(i / rows) * 2;
+        grid->addWidget(keyListLabel(keys[i].first), row, column);
+        grid->addWidget(keyListLabel(keys[i].second), row, column + 1);
+    }
+    grid->setColumnStretch(1, 1);  // the room left lies between the columns
+    return list;
+}
+
 }  // namespace
 
 // A title bar without minimise or maximise. Close stays allowed: on X11 the
 // window manager takes a window without it as one that may not be closed and
 // then refuses Alt+F4 and its own close too, while nothing may refuse a close
 // of this box. Where the window manager draws a close button for it, it shows.
-AboutBox::AboutBox(QWidget *owner)
+AboutBox::AboutBox(QWidget *owner, const KeyLines &keys)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Aboutfrm"));
@@ -58,17 +94,18 @@ AboutBox::AboutBox(QWidget *owner)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    auto *logo = new PictureButton(Artwork::Picture::Logo, this);
+    auto *logo = new ArtworkPicture(Artwork::Picture::Logo, this);
     logo->setObjectName(QStringLiteral("Image1"));
     logo->move(twips::toPixels(120), twips::toPixels(120));
     addLabels();
-    addSeparator();
+    addSeparator(twips::toPixels(3240), "Line1", "Line2");
     addLink();
     addCloseButton();
 
     const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, Size, screen->geometry()));
-    setFixedSize(Size);
+    const QSize size = Size + QSize(0, keys.isEmpty() ? 0 : addKeyList(keys, *screen));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->geometry()));
+    setFixedSize(size);
 }
 
 void AboutBox::addLabels()
@@ -86,27 +123,25 @@ void AboutBox::addLabels()
     text->setGeometry(twips::toPixels(240, 1440, 5415, 1695));
 }
 
-// An etched line: the white line lies on the lower row of the grey one.
-void AboutBox::addSeparator()
+// An etched line at row y: the white line lies on the lower row of the grey
+// one.
+void AboutBox::addSeparator(int y, const char *greyName, const char *whiteName)
 {
-    const int y = twips::toPixels(3240);
-    line(this, "Line1", y - 1, 2, QColor(224, 224, 224));
-    line(this, "Line2", y, 1, Qt::white);
+    line(this, greyName, y - 1, 2, QColor(224, 224, 224));
+    line(this, whiteName, y, 1, Qt::white);
 }
 
 void AboutBox::addLink()
 {
     QFont font = arialFont(9);
     font.setUnderline(true);
-    auto *link = new LinkLabel(QStringLiteral("访问《Quorvane》最新版本官方页面"), this);
+    auto *link = new LinkLabel(QStringLiteral("访问《Quorvane》最新版本官方页面"),
+                               QUrl(QString::fromUtf8(tessaly::ProductPageUrl)), this);
     label(link, "Label5", 240, 3480, font);
     QPalette pal = link->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 192, 0));
     link->setPalette(pal);
     link->setCursor(Artwork::linkCursor());
-    // Whether a browser opened is not looked at; the box stays open.
-    connect(link, &LinkLabel::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(QString::fromUtf8(tessaly::ProductPageUrl))); });
 }
 
 void AboutBox::addCloseButton()
@@ -119,9 +154,39 @@ void AboutBox::addCloseButton()
     connect(button, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void AboutBox::showModal(QWidget *owner)
+// Below an etched line like the one above the link: the heading "快捷键"
+// and the list. A screen too short for three of its lines gets no list: the
+// box would not fit on it.
+int AboutBox::addKeyList(const KeyLines &keys, const QScreen &screen)
 {
-    AboutBox box(owner);
+    const int separator = Size.height() + 1;
+    const int headingTop = separator + KeyListMargin;
+    const int top = headingTop + QFontMetrics(arialFont(9, true)).height() + KeyListMargin / 2;
+    const int room = screen.availableGeometry().height() - FrameRoom - top - KeyListMargin;
+    if (room < ShortestKeyList * QFontMetrics(arialFont(9)).height())
+        return 0;
+    addSeparator(separator, "KeyLine1", "KeyLine2");
+    label(new QLabel(QStringLiteral("快捷键"), this), "LKeys", 240, headingTop * twips::PerPixel, arialFont(9, true));
+
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("KeyList"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->setWidget(keyColumns(keys));
+    const int natural = area->widget()->sizeHint().height();
+    const int height = std::min(natural, room);
+    // Tab reaches the list only where it scrolls, for its keys to scroll it.
+    if (height == natural)
+        area->setFocusPolicy(Qt::NoFocus);
+    const int left = twips::toPixels(240);
+    area->setGeometry(left, top, Size.width() - 2 * left, height);
+    return top + height + KeyListMargin - Size.height();
+}
+
+void AboutBox::showModal(QWidget *owner, const KeyLines &keys)
+{
+    AboutBox box(owner, keys);
     box.exec();
 }
 

@@ -23,10 +23,10 @@ const KeyTable::Row Rows[] = {
     {QKeyCombination(Qt::Key_Up), Command::Move, "移动图片", -1, {0, -1}},
     {QKeyCombination(Qt::Key_Right), Command::Move, "移动图片", -1, {1, 0}},
     {QKeyCombination(Qt::Key_Down), Command::Move, "移动图片", -1, {0, 1}},
-    {Qt::SHIFT | Qt::Key_Left, Command::Move, "大步移动图片（十步）", -1, {-10, 0}},
-    {Qt::SHIFT | Qt::Key_Up, Command::Move, "大步移动图片（十步）", -1, {0, -10}},
-    {Qt::SHIFT | Qt::Key_Right, Command::Move, "大步移动图片（十步）", -1, {10, 0}},
-    {Qt::SHIFT | Qt::Key_Down, Command::Move, "大步移动图片（十步）", -1, {0, 10}},
+    {Qt::SHIFT | Qt::Key_Left, Command::Move, "移动十步", -1, {-10, 0}},
+    {Qt::SHIFT | Qt::Key_Up, Command::Move, "移动十步", -1, {0, -10}},
+    {Qt::SHIFT | Qt::Key_Right, Command::Move, "移动十步", -1, {10, 0}},
+    {Qt::SHIFT | Qt::Key_Down, Command::Move, "移动十步", -1, {0, 10}},
     {Qt::CTRL | Qt::Key_0, Command::FitInCircle, "整张图片放进圆内"},
     {Qt::CTRL | Qt::Key_1, Command::BackToOpenPlace, "回到打开时的位置"},
     {Qt::CTRL | Qt::Key_R, Command::TurnClockwise, "顺时针转 90°"},
@@ -85,12 +85,12 @@ const KeyTable::Row *KeyTable::previewRow(int key, Qt::KeyboardModifiers modifie
 
 QString KeyTable::keyName(QKeyCombination keys) { return QKeySequence(keys).toString(QKeySequence::NativeText); }
 
-QString KeyTable::toolKeyName(int tool)
+QString KeyTable::withToolKey(const QString &name, int tool)
 {
     for (const Row &row : Rows)
         if (row.command == Command::Tool && row.tool == tool)
-            return keyName(row.keys);
-    return {};
+            return name + QStringLiteral(" (") + keyName(row.keys) + QLatin1Char(')');
+    return name;
 }
 
 QList<std::pair<QString, QString>> KeyTable::lines()

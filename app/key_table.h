@@ -45,9 +45,9 @@ public:
 
     // "Ctrl+O", as the tool tips and the lists write a key.
     static QString keyName(QKeyCombination keys);
-    // The first key of the tool with this index; an empty name when it has
-    // none.
-    static QString toolKeyName(int tool);
+    // A tool's name with its first key, "打开 (Ctrl+O)"; the name alone
+    // for a tool without a key.
+    static QString withToolKey(const QString &name, int tool);
 
     // The rows as the About box and the README list them, in the table's
     // order: (keys, words). Neighbouring rows with the same words share a

@@ -2,6 +2,7 @@
 
 #include "about/about_box.h"
 #include "app/dropped_picture.h"
+#include "app/tool_button.h"
 #include "app/tool_strip.h"
 #include "app/window_mover.h"
 #include "app/window_placement.h"
@@ -10,6 +11,7 @@
 #include "base/twips.h"
 #include "ui/arial_font.h"
 #include "ui/artwork.h"
+#include "ui/artwork_picture.h"
 #include "ui/colours.h"
 #include "ui/picture_button.h"
 
@@ -35,9 +37,11 @@ namespace {
 // input region; there the outside of the skin is drawn transparent instead.
 bool waylandOnly() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-PictureButton *picture(Artwork::Picture art, const char *name, double left, double top, QWidget *parent)
+// Element: ArtworkPicture or PictureButton.
+template <class Element>
+Element *picture(Artwork::Picture art, const char *name, double left, double top, QWidget *parent)
 {
-    auto *element = new PictureButton(art, parent);
+    auto *element = new Element(art, parent);
     element->setObjectName(QLatin1String(name));
     element->move(twips::toPixels(left), twips::toPixels(top));
     return element;
@@ -70,6 +74,7 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     connectWorkspace();
     connectSave();
     connectShortcuts();
+    orderTabs();
     showPicture();  // the dithering kept from the last run
     setAcceptDrops(true);
     // The see-through outline: the window's shape is the skin's opaque part,
@@ -90,7 +95,7 @@ QPoint MainWindow::openingPosition()
 
 void MainWindow::buildTitleArea()
 {
-    m_mover->addHandle(picture(Artwork::Picture::TitleIcon, "Image3", 120, 70, this));
+    m_mover->addHandle(picture<ArtworkPicture>(Artwork::Picture::TitleIcon, "Image3", 120, 70, this));
 
     auto *title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("Label1"));
@@ -100,12 +105,27 @@ void MainWindow::buildTitleArea()
     m_mover->addHandle(title);
 
     // The two faces carry no tool tip; screen readers still name them.
-    PictureButton *minimise = picture(Artwork::Picture::Minimise, "Image1", 6600, 75, this);
+    auto *minimise = picture<PictureButton>(Artwork::Picture::Minimise, "Image1", 6600, 75, this);
     minimise->setAccessibleName(QStringLiteral("最小化"));
     connect(minimise, &PictureButton::clicked, this, &QWidget::showMinimized);
-    PictureButton *close = picture(Artwork::Picture::Close, "Image2", 6960, 75, this);
+    auto *close = picture<PictureButton>(Artwork::Picture::Close, "Image2", 6960, 75, this);
     close->setAccessibleName(QStringLiteral("关闭"));
     connect(close, &PictureButton::clicked, this, &QWidget::close);
+}
+
+// Tab runs from the workspace, which the window focuses when it opens,
+// through the tools from left to right to minimise and close.
+void MainWindow::orderTabs()
+{
+    QWidget *previous = m_workspace;
+    const auto follow = [&previous](QWidget *next) {
+        setTabOrder(previous, next);
+        previous = next;
+    };
+    for (int index = tool::OpenTool; index <= tool::HelpTool; ++index)
+        follow(m_toolStrip->button(index));
+    follow(findChild<PictureButton *>(QStringLiteral("Image1")));
+    follow(findChild<PictureButton *>(QStringLiteral("Image2")));
 }
 
 void MainWindow::connectWorkspace()
@@ -116,7 +136,8 @@ void MainWindow::connectWorkspace()
     m_workspace->installEventFilter(this);
     connect(m_toolStrip, &ToolStrip::toolClicked, &m_commands, &WorkspaceCommands::toolClicked);
     connect(&m_commands, &WorkspaceCommands::changed, this, &MainWindow::showPicture);
-    connect(&m_commands, &WorkspaceCommands::aboutRequested, this, [this] { AboutBox::showModal(this); });
+    connect(&m_commands, &WorkspaceCommands::aboutRequested, this,
+            [this] { AboutBox::showModal(this, KeyTable::lines()); });
     m_workspace->setDocument(&m_document);
     // While an open runs nothing is dragged: the picture shown may be the
     // early part of the next one.
@@ -224,7 +245,7 @@ void MainWindow::showPicture()
 {
     m_toolStrip->setMoveMode(m_document.model().moveMode());
     m_toolStrip->setDithering(m_document.faceColours() == FaceColours::Dithered);
-    m_workspace->update();
+    m_workspace->showDocument();
 }
 
 void MainWindow::showPointer(QPointF workspacePixel)

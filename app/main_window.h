@@ -75,6 +75,7 @@ private:
 
     static QPoint openingPosition();
     void buildTitleArea();
+    void orderTabs();
     void connectWorkspace();
     void connectSave();
     void connectShortcuts();

@@ -18,6 +18,7 @@ void ToolButton::setBorderShown(bool shown)
     update();
 }
 
+// The border on the button's edge; the focus mark lies inside it.
 void ToolButton::paintEvent(QPaintEvent *event)
 {
     PictureButton::paintEvent(event);

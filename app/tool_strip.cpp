@@ -27,14 +27,6 @@ constexpr ToolEntry Tools[] = {
     {tool::HelpTool, 3960, "帮助", Artwork::Picture::ToolHelp},
 };
 
-// "打开 (Ctrl+O)"; the name alone for a tool without a key.
-QString toolTipOf(const ToolEntry &entry)
-{
-    const QString name = QString::fromUtf8(entry.toolTip);
-    const QString keys = KeyTable::toolKeyName(entry.index);
-    return keys.isEmpty() ? name : name + QStringLiteral(" (") + keys + QLatin1Char(')');
-}
-
 }  // namespace
 
 ToolStrip::ToolStrip(QWidget *parent) : QWidget(parent)
@@ -51,7 +43,7 @@ ToolStrip::ToolStrip(QWidget *parent) : QWidget(parent)
     for (const ToolEntry &entry : Tools) {
         auto *tool =
             new ToolButton(entry.index, entry.picture, QString::fromUtf8(entry.toolTip), entry.index != MoveTool, this);
-        tool->setToolTip(toolTipOf(entry));
+        tool->setToolTip(KeyTable::withToolKey(QString::fromUtf8(entry.toolTip), entry.index));
         tool->move(twips::toPixels(entry.leftTwips), 0);
         connect(tool, &PictureButton::clicked, this, [this, index = entry.index] { emit toolClicked(index); });
     }

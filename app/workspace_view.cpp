@@ -1,17 +1,20 @@
 #include "app/workspace_view.h"
 
+#include "app/key_table.h"
+#include "app/tool_index.h"
 #include "face/face_writer.h"
 #include "place/picture_document.h"
 #include "place/workspace_geometry.h"
 #include "render/workspace_painter.h"
+#include "ui/arial_font.h"
 #include "ui/colours.h"
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace {
 
-const QColor FrameColour{0, 0, 255};
 constexpr int FrameWidth = 2;
 
 }  // namespace
@@ -27,12 +30,50 @@ WorkspaceView::WorkspaceView(QWidget *parent) : QFrame(parent)
     setAutoFillBackground(true);
     // Tracking lets the picture's pointer follow moves with no button held.
     setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("图片工作区"));
+    setAccessibleDescription(description());
 }
 
 void WorkspaceView::setDocument(const PictureDocument *document)
 {
     m_document = document;
+    showDocument();
+}
+
+void WorkspaceView::showDocument()
+{
+    const QString said = description();
+    if (accessibleDescription() != said)
+        setAccessibleDescription(said);
     update();
+}
+
+QString WorkspaceView::startHint()
+{
+    return KeyTable::withToolKey(QStringLiteral("打开"), tool::OpenTool) + QStringLiteral("\n或把图片拖到这里");
+}
+
+// "缩放 125%，色彩抖动：开"; before a picture the hint in its place.
+QString WorkspaceView::description() const
+{
+    const bool dithered = m_document && m_document->faceColours() == FaceColours::Dithered;
+    const QString dithering = QStringLiteral("色彩抖动：") + (dithered ? QStringLiteral("开") : QStringLiteral("关"));
+    if (!m_document || !m_document->model().picLoaded())
+        return startHint().replace(QLatin1Char('\n'), QChar(0xFF0C)) + QStringLiteral("。") + dithering;
+    const double percent = double(m_document->model().picScale()) * 100;
+    return QStringLiteral("缩放 %1%，").arg(QLocale::c().toString(percent, 'g', 7)) + dithering;
+}
+
+// In the middle of the circle, in the title's font and the window's text
+// colour.
+void WorkspaceView::paintStartHint(QPainter &painter) const
+{
+    painter.save();
+    painter.setFont(arialFont(12));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(WorkspaceGeometry::circlePixels(), Qt::AlignCenter, startHint());
+    painter.restore();
 }
 
 // The standard cross hatch, white lines one pixel wide every 8 pixels. Its
@@ -117,14 +158,20 @@ void WorkspaceView::paintEvent(QPaintEvent *event)
             paintPicture(painter, m_early, m_earlyTwips);
         else if (m_document && m_document->model().picLoaded())
             paintPicture(painter, m_document->levels(), m_document->model().pictureRect());
+        else if (m_document)
+            paintStartHint(painter);
         // The outline lies inside the frame's square, 2 pixels wide.
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(FrameColour, FrameWidth));
+        painter.setPen(QPen(colours::FrameBlue, FrameWidth));
         painter.setBrush(Qt::NoBrush);
         const qreal half = FrameWidth / 2.0;
         painter.drawEllipse(QRectF(WorkspaceGeometry::circlePixels()).adjusted(half, half, -half, -half));
     }
     QFrame::paintEvent(event);  // the sunken border
+    if (m_focusMark.shownOn(*this)) {
+        QPainter painter(this);
+        FocusMark::paint(painter, contentsRect());
+    }
 }
 
 QPointF WorkspaceView::innerPosition(const QMouseEvent &event) const
@@ -148,4 +195,16 @@ void WorkspaceView::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
     emit released(event->button(), innerPosition(*event));
+}
+
+void WorkspaceView::focusInEvent(QFocusEvent *event)
+{
+    m_focusMark.focusIn(*event);
+    QFrame::focusInEvent(event);
+}
+
+void WorkspaceView::focusOutEvent(QFocusEvent *event)
+{
+    m_focusMark.focusOut(*event);
+    QFrame::focusOutEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "face/circle_crop.h"
+#include "ui/focus_mark.h"
 
 #include <QFrame>
 #include <QPointF>
@@ -18,6 +19,10 @@ class QPainter;
 // The circle the save cuts out shows the face as the save would write it, in
 // the document's colours, from the first frame of an early part on; its
 // transparent pixels show the workspace beneath.
+// Before any picture the circle says how to start.
+//
+// Tab reaches it (it comes first, so the window opens with it focused) and
+// screen readers name it and read its zoom and dithering.
 //
 // Units: logical pixels, relative to the inner area's top-left corner.
 class WorkspaceView : public QFrame {
@@ -29,6 +34,11 @@ public:
     // The document whose picture is painted between the hatch and the frame;
     // none paints no picture. It must outlive the view or be unset.
     void setDocument(const PictureDocument *document);
+    // The document changed: paints it again and states its zoom and
+    // dithering to screen readers.
+    void showDocument();
+    // What the empty workspace says: "打开 (Ctrl+O)", a line break, "或把图片拖到这里".
+    static QString startHint();
     // A picture still being read, painted at twips in the document's
     // picture's place until cleared.
     void showEarlyPicture(const PictureLevels &part, const QRectF &twips);
@@ -46,16 +56,21 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QPointF innerPosition(const QMouseEvent &event) const;
     void paintHatch(QPainter &painter) const;
     const QImage &clearedCircle(qreal ratio);
     void paintPicture(QPainter &painter, const PictureLevels &levels, const QRectF &twips);
+    void paintStartHint(QPainter &painter) const;
+    QString description() const;
 
     const PictureDocument *m_document = nullptr;
     CircleCrop m_faceCrop;  // the preview's own crop buffer
     QImage m_clearedCircle;  // made at the last pixel ratio drawn at
     PictureLevels m_early;
     QRectF m_earlyTwips;
+    FocusMark m_focusMark;
 };

@@ -11,5 +11,8 @@ inline const QColor ColourKey{200, 200, 200};
 inline const QColor WorkspaceColour{220, 237, 246};
 // Background of the tool strip PTool.
 inline const QColor ToolStripColour{234, 248, 209};
+// The circle frame ShapeTop, and the mark of the element with the keyboard
+// focus.
+inline const QColor FrameBlue{0, 0, 255};
 
 }  // namespace colours

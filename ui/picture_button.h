@@ -1,33 +1,35 @@
 #pragma once
 
 #include "ui/artwork.h"
-#include "ui/click_tracker.h"
+#include "ui/focus_mark.h"
 
-#include <QPixmap>
-#include <QWidget>
+#include <QAbstractButton>
 
-// An image element of a window: one piece of artwork at its 96-dpi size in
-// logical pixels, drawn at the screen's device pixel ratio, reporting clicks.
-class PictureButton : public QWidget {
+// An image element that is a button: one piece of artwork at its 96-dpi
+// size in logical pixels, drawn at the screen's device pixel ratio. A press
+// and release of the left button over it clicks it; any other button's
+// press is taken and does nothing. To the keyboard and screen readers it is
+// a push button: Tab reaches it, Space or Enter presses it, and it shows
+// the focus mark. A mouse click leaves the focus where it was.
+class PictureButton : public QAbstractButton {
     Q_OBJECT
 
 public:
     explicit PictureButton(Artwork::Picture picture, QWidget *parent = nullptr);
 
-signals:
-    // A press and release of the left button over this element.
-    void clicked();
+    QSize sizeHint() const override;
+    // The focus mark is drawn now.
+    bool focusMarkShown() const { return m_focusMark.shownOn(*this); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    // The artwork at the current device pixel ratio, drawn again when it changes.
-    const QPixmap &pixmap();
-
     Artwork::Picture m_picture;
-    QPixmap m_pixmap;
-    ClickTracker m_click;
+    FocusMark m_focusMark;
 };

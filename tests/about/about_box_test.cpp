@@ -2,11 +2,15 @@
 #include "tessaly_config.h"
 #include "ui/colours.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -75,10 +79,8 @@ TEST(AboutBox, DescriptionIsThreeIndentedParagraphsJoinedByCrLf)
     EXPECT_EQ(AboutBox::description(), expected);
 }
 
-TEST(AboutBox, ElementsLieAtTheirPixelRects)
+void expectElementsAtTheirRects(const AboutBox &box)
 {
-    AboutBox box;
-    EXPECT_EQ(box.size(), QSize(400, 261));
     const std::pair<const char *, QRect> cases[] = {
         {"Image1", {8, 8, 72, 72}},  {"Lmain", {16, 96, 361, 113}}, {"Command1", {312, 227, 65, 25}},
         {"Line1", {8, 215, 376, 2}}, {"Line2", {8, 216, 376, 1}},
@@ -96,6 +98,92 @@ TEST(AboutBox, ElementsLieAtTheirPixelRects)
         EXPECT_EQ(label->pos(), at) << name;
         EXPECT_EQ(label->size(), label->sizeHint()) << name;
     }
+}
+
+const AboutBox::KeyLines SomeKeys = {
+    {"Ctrl+O", "打开图片"},  {"Ctrl++ / Ctrl+=", "放大"}, {"方向键", "移动图片"},
+    {"Esc", "停止打开图片"}, {"Ctrl+Q", "退出"},
+};
+
+// The key list lies below the box's own elements and moves none of them.
+TEST(AboutBox, ElementsLieAtTheirPixelRects)
+{
+    for (const AboutBox::KeyLines &keys : {AboutBox::KeyLines(), SomeKeys}) {
+        SCOPED_TRACE(keys.size());
+        expectElementsAtTheirRects(AboutBox(nullptr, keys));
+    }
+    EXPECT_EQ(AboutBox().size(), QSize(400, 261));
+    EXPECT_EQ(AboutBox(nullptr, SomeKeys).width(), 400);
+    EXPECT_GT(AboutBox(nullptr, SomeKeys).height(), 261 + 3 * 15);
+}
+
+// Two columns, the first filled first; each key beside its words.
+TEST(AboutBox, ListsTheKeysItIsGivenInTwoColumns)
+{
+    AboutBox box(nullptr, SomeKeys);
+    auto *list = box.findChild<QWidget *>(QStringLiteral("KeyList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->y(), 261);
+    const auto at = [&](const QString &text) {
+        for (QLabel *label : list->findChildren<QLabel *>())
+            if (label->text() == text)
+                return label->mapTo(&box, QPoint(0, 0));
+        ADD_FAILURE() << text.toStdString() << " not listed";
+        return QPoint();
+    };
+    for (const auto &[keys, words] : SomeKeys) {
+        EXPECT_EQ(at(keys).y(), at(words).y()) << keys.toStdString();
+        EXPECT_LT(at(keys).x(), at(words).x()) << keys.toStdString();
+    }
+    EXPECT_EQ(at("Esc").y(), at("Ctrl+O").y());
+    EXPECT_GT(at("Esc").x(), at("打开图片").x());
+    EXPECT_GT(at("方向键").y(), at("Ctrl++ / Ctrl+=").y());
+    EXPECT_TRUE(list->geometry().bottom() < box.height());
+}
+
+// A list taller than the screen scrolls inside a box that fits on it, and
+// Tab reaches it to scroll it.
+TEST(AboutBox, AKeyListTooLongForTheScreenScrolls)
+{
+    AboutBox::KeyLines many;
+    for (int i = 0; i < 200; ++i)
+        many.append({QStringLiteral("F%1").arg(i), QStringLiteral("第 %1 行").arg(i)});
+    AboutBox box(nullptr, many);
+    EXPECT_LE(box.height(), QGuiApplication::primaryScreen()->availableGeometry().height());
+    auto *list = box.findChild<QScrollArea *>(QStringLiteral("KeyList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_NE(list->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(AboutBox(nullptr, SomeKeys).findChild<QScrollArea *>(QStringLiteral("KeyList"))->focusPolicy(),
+              Qt::NoFocus);
+}
+
+// Tab reaches the link from the focused close button; Space, Enter and the
+// screen reader's press open the page, and the box stays open. Its tip and
+// its description to screen readers name the address.
+TEST(AboutBox, TheLinkIsReachedByTabAndKeysOpenIt)
+{
+    const QUrl page(QString::fromUtf8(tessaly::ProductPageUrl));
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(page.scheme(), &browser, "open");
+    AboutBox box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto *link = box.findChild<QLabel *>(QStringLiteral("Label5"));
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Space);
+    QTest::keyClick(link, Qt::Key_Return);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(link);
+    EXPECT_EQ(reader->role(), QAccessible::Link);
+    EXPECT_EQ(reader->text(QAccessible::Name), link->text());
+    EXPECT_EQ(reader->text(QAccessible::Description), page.toString());
+    EXPECT_EQ(link->toolTip(), page.toString());
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QDesktopServices::unsetUrlHandler(page.scheme());
+
+    EXPECT_EQ(browser.opened, QList<QUrl>({page, page, page}));
+    EXPECT_TRUE(box.isVisible());
 }
 
 TEST(AboutBox, CloseButtonHasTheFocusAndKeysPressIt)

@@ -57,7 +57,7 @@ TEST(KeyTable, LinesJoinNeighboursWithTheSameWords)
     const auto lines = KeyTable::lines();
     EXPECT_TRUE(lines.contains({QStringLiteral("Ctrl++ / Ctrl+="), QStringLiteral("放大")}));
     EXPECT_TRUE(lines.contains({QStringLiteral("方向键"), QStringLiteral("移动图片")}));
-    EXPECT_TRUE(lines.contains({QStringLiteral("Shift+方向键"), QStringLiteral("大步移动图片（十步）")}));
+    EXPECT_TRUE(lines.contains({QStringLiteral("Shift+方向键"), QStringLiteral("移动十步")}));
     EXPECT_TRUE(lines.contains({QStringLiteral("Ctrl+Shift+Z"), QStringLiteral("重做")}));
 }
 

@@ -1,3 +1,4 @@
+#include "app/key_table.h"
 #include "app/main_window.h"
 #include "app/tool_button.h"
 #include "app/tool_strip.h"
@@ -7,6 +8,7 @@
 #include "support/test_access.h"
 #include "tessaly_config.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
@@ -232,11 +234,62 @@ TEST_F(MainWindowTest, HelpToolShowsTheAboutBoxModallyOverTheWindow)
             return;
         shown = modal->objectName();
         EXPECT_EQ(modal->parentWidget(), &window);
+        QStringList listed;
+        for (const QLabel *label : modal->findChild<QWidget *>(QStringLiteral("KeyList"))->findChildren<QLabel *>())
+            listed << label->text();
+        for (const auto &[keys, words] : KeyTable::lines())
+            EXPECT_TRUE(listed.contains(keys) && listed.contains(words)) << keys.toStdString();
         modal->close();
     });
     QTest::mouseClick(tool(6), Qt::LeftButton);
     EXPECT_EQ(shown, "Aboutfrm");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// To the keyboard and screen readers the tools, minimise and close are push
+// buttons: Tab reaches them in order from the workspace, which has the focus
+// first, and shows the focus mark; Space, Enter and the press action click
+// them; the arrows leave the focus where it is.
+TEST_F(MainWindowTest, ToolsMinimiseAndCloseAreButtonsThatTabReachesAndKeysPress)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(QApplication::focusWidget(), element("PRoot"));
+    const QStringList order = {"Tool0", "Tool1", "Tool2",  "Tool3",  "Tool4",
+                               "Tool5", "Tool6", "Image1", "Image2", "PRoot"};
+    for (const QString &name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, element(name.toLatin1())) << name.toStdString();
+        if (auto *button = qobject_cast<PictureButton *>(focused)) {
+            EXPECT_TRUE(button->focusMarkShown()) << name.toStdString();
+            QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(button);
+            EXPECT_EQ(reader->role(), QAccessible::Button) << name.toStdString();
+            EXPECT_FALSE(reader->text(QAccessible::Name).isEmpty()) << name.toStdString();
+            ASSERT_NE(reader->actionInterface(), nullptr);
+            EXPECT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+    }
+
+    ToolButton *dither = tool(WorkspaceCommands::DitherTool);
+    dither->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(dither->focusMarkShown()) << "no mark for a focus the keyboard did not move";
+    const bool before = dither->borderShown();
+    QTest::keyClick(dither, Qt::Key_Space);
+    EXPECT_NE(dither->borderShown(), before);
+    QTest::keyClick(dither, Qt::Key_Return);
+    EXPECT_EQ(dither->borderShown(), before);
+    // The press action clicks as a short press would, after a moment.
+    QAccessibleActionInterface *press = QAccessible::queryAccessibleInterface(dither)->actionInterface();
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dither->borderShown() != before; }));
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dither->borderShown() == before; }));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), dither);
+
+    QTest::keyClick(element("Image2"), Qt::Key_Enter);
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

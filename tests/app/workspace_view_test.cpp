@@ -52,6 +52,42 @@ TEST(WorkspaceView, HatchLinesAreWhiteAtRowThreeAndColumnFourOfEachCell)
         EXPECT_EQ(inner.pixel(c.at), c.colour) << c.at.x() << "," << c.at.y();
 }
 
+// The dark pixels of the text in the circle, its blue frame aside.
+int textPixelsInCircle(WorkspaceView &view)
+{
+    const QImage circle = innerArea(view).copy(WorkspaceGeometry::cropPixels());
+    int dark = 0;
+    for (int y = 0; y < circle.height(); ++y)
+        for (int x = 0; x < circle.width(); ++x)
+            dark += qGray(circle.pixel(x, y)) < 100 && !frameBlue(circle.pixel(x, y));
+    return dark;
+}
+
+// Before a picture the circle says how to start; screen readers hear that,
+// then the zoom and the dithering.
+TEST(WorkspaceView, SaysHowToStartAndTellsReadersTheZoomAndDithering)
+{
+    PictureDocument document;
+    WorkspaceView view;
+    view.setDocument(&document);
+    EXPECT_EQ(WorkspaceView::startHint(), QStringLiteral("打开 (Ctrl+O)\n或把图片拖到这里"));
+    EXPECT_GT(textPixelsInCircle(view), 100);
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("图片工作区"));
+    EXPECT_EQ(view.accessibleDescription(), QStringLiteral("打开 (Ctrl+O)，或把图片拖到这里。色彩抖动：关"));
+
+    QImage light(300, 300, QImage::Format_RGB32);
+    light.fill(qRgb(200, 220, 240));
+    document.open(light);
+    view.showDocument();
+    EXPECT_EQ(textPixelsInCircle(view), 0);
+    EXPECT_EQ(view.accessibleDescription(), QStringLiteral("缩放 100%，色彩抖动：关"));
+    document.model().zoomIn();
+    document.model().zoomIn();
+    document.setFaceColours(FaceColours::Dithered);
+    view.showDocument();
+    EXPECT_EQ(view.accessibleDescription(), QStringLiteral("缩放 150%，色彩抖动：开"));
+}
+
 TEST(WorkspaceView, PictureLiesOverTheHatchAndUnderTheFrame)
 {
     QImage red(100, 100, QImage::Format_RGB32);
