@@ -13,6 +13,6 @@ const QString Key = QStringLiteral("dithering");
 
 }  // namespace
 
-bool DitherSetting::load() { return QSettings(organisation()).value(Key, false).toBool(); }
+bool DitherSetting::load() { return QSettings(organisation()).value(Key, true).toBool(); }
 
 void DitherSetting::store(bool on) { QSettings(organisation()).setValue(Key, on); }

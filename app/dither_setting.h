@@ -1,7 +1,7 @@
 #pragma once
 
 // Whether the dithering tool is on, kept between runs under the application's
-// id: the one thing the program stores. Off until it has been turned on.
+// id: the one thing the program stores. On until it has been turned off.
 class DitherSetting {
 public:
     static bool load();

@@ -202,7 +202,7 @@ TEST_F(DesktopConveniencesTest, ShortcutsRunTheirToolsCommands)
     EXPECT_EQ(TestAccess::model(window).pictureRect(), zoomedRect({true, true, false}));
     EXPECT_EQ(TestAccess::model(window).picScale(), 1.25f);
 
-    for (const bool on : {true, false}) {
+    for (const bool on : {false, true}) {  // on at first start
         key(Qt::Key_D);
         EXPECT_EQ(TestAccess::toolStrip(window)->button(WorkspaceCommands::DitherTool)->borderShown(), on);
     }

@@ -46,14 +46,14 @@ protected:
     MainWindow window{dialogs};
 };
 
-// Without dithering and with it (the tool on, --dither), each open starting
-// the steps afresh.
+// With dithering, as at first start (--dither), and without it (the tool
+// off), each open starting the steps afresh.
 TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
 {
     QByteArray faces[2];
-    for (const bool dither : {false, true}) {
+    for (const bool dither : {true, false}) {
         SCOPED_TRACE(dither);
-        if (dither)
+        if (!dither)
             click(WorkspaceCommands::DitherTool);
         const QString saved = dir.filePath(dither ? "window-dithered.gif" : "window.gif");
         dialogs.choose(input).choose(saved);
@@ -66,7 +66,7 @@ TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
         key(Qt::Key_Up);
         click(WorkspaceCommands::SaveTool);
 
-        ASSERT_EQ(dialogs.notices().size(), dither ? 2u : 1u);
+        ASSERT_EQ(dialogs.notices().size(), dither ? 1u : 2u);
         EXPECT_EQ(dialogs.notices().back().title, QStringLiteral("已完成"));
         EXPECT_EQ(TestAccess::model(window).picScale(), 1.0f);  // framed at 0.5, two steps up
 
@@ -81,7 +81,7 @@ TEST_F(MainJobTest, WindowAndExportWriteTheSameFaceForTheSameSteps)
         EXPECT_EQ(faces[dither], readFile(exported));
     }
     EXPECT_NE(faces[0], faces[1]);
-    click(WorkspaceCommands::DitherTool);  // off again for the tests that follow
+    click(WorkspaceCommands::DitherTool);  // on again, as the tests that follow start
 }
 
 // Turned in the window (Ctrl+R, Ctrl+L) and by --rotate, after the open and
@@ -111,8 +111,9 @@ TEST_F(MainJobTest, TurnsInTheWindowAndRotateInTheExportWriteTheSameFace)
 
         const QString exported = dir.filePath("export.gif");
         QTextStream out(stdout), err(stderr);
-        const QStringList arguments{"--rotate", QString::number(c.turns), "--zoom", "1", "--nudge", "-1,0", c.input,
-                                    exported};
+        // The window dithers from its first start.
+        const QStringList arguments{"--dither", "--rotate", QString::number(c.turns), "--zoom", "1", "--nudge", "-1,0",
+                                    c.input,    exported};
         ASSERT_EQ(ExportJob::execute(arguments, out, err), 0);
         ASSERT_FALSE(readFile(saved).isEmpty());
         EXPECT_EQ(readFile(saved), readFile(exported));

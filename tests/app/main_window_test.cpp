@@ -105,9 +105,10 @@ TEST_F(MainWindowTest, PressLookLastsWhileAnyButtonIsDown)
             ToolButton *t = tool(index);
             QTest::mousePress(t, button);
             EXPECT_TRUE(t->borderShown()) << index << " " << button;
-            // The press ends with the pointer away from the button.
+            // The press ends with the pointer away from the button. The
+            // dithering tool's border stays: dithering is on at first start.
             QTest::mouseRelease(t, button, {}, QPoint(-30, 40));
-            EXPECT_FALSE(t->borderShown()) << index << " " << button;
+            EXPECT_EQ(t->borderShown(), index == ToolStrip::DitherTool) << index << " " << button;
         }
     }
 }
@@ -127,13 +128,16 @@ TEST_F(MainWindowTest, MoveToolBorderShowsTheModeOnly)
     EXPECT_FALSE(move->borderShown());
 }
 
-// Dithering is a toggle that needs no picture: its border shows it on,
-// besides the press look, and a window opened later starts with it as it was
-// left: the file named for the application's id holds it at once.
+// Dithering is a toggle that needs no picture, on at first start: its border
+// shows it on, besides the press look, and a window opened later starts with
+// it as it was left: the file named for the application's id holds it at
+// once.
 TEST_F(MainWindowTest, DitherToolTogglesItsBorderAndIsKeptForTheNextRun)
 {
     ToolButton *dither = tool(ToolStrip::DitherTool);
-    for (const bool on : {true, false}) {
+    EXPECT_TRUE(dither->borderShown());
+    EXPECT_EQ(TestAccess::document(window).faceColours(), FaceColours::Dithered);
+    for (const bool on : {false, true}) {
         QTest::mouseClick(dither, Qt::LeftButton);
         EXPECT_EQ(dither->borderShown(), on);
         EXPECT_EQ(TestAccess::document(window).faceColours() == FaceColours::Dithered, on);

@@ -2,8 +2,8 @@
 #include "app/save_command.h"
 #include "app/user_dialogs.h"
 #include "app/workspace_commands.h"
-#include "support/open_ends.h"
 #include "place/picture_document.h"
+#include "support/open_ends.h"
 
 #include <QGuiApplication>
 #include <QImage>

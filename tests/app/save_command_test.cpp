@@ -1,11 +1,11 @@
 #include "app/save_command.h"
 
 #include "app/picture_dialogs.h"
+#include "place/picture_document.h"
 #include "support/files.h"
 #include "support/pictures.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_access.h"
-#include "place/picture_document.h"
 
 #include <QTemporaryDir>
 #include <QTimer>

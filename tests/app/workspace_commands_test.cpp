@@ -205,11 +205,12 @@ TEST_F(WorkspaceCommandsTest, ToolsActDirectlyOnceAPictureIsLoaded)
     EXPECT_EQ(scripted.calls.size(), 1u);  // the first open's dialog alone
 }
 
-// Dithering needs no picture, and the next run starts with it as this one
-// left it.
+// Dithering is on at first start, needs no picture, and the next run starts
+// with it as this one left it.
 TEST_F(WorkspaceCommandsTest, DitheringTogglesWithoutAPictureAndIsKept)
 {
-    for (const auto colours : {FaceColours::Dithered, FaceColours::Nearest}) {
+    EXPECT_EQ(document.faceColours(), FaceColours::Dithered);
+    for (const auto colours : {FaceColours::Nearest, FaceColours::Dithered}) {
         changed.clear();
         commands.toolClicked(Tool::DitherTool);
         EXPECT_EQ(document.faceColours(), colours);
@@ -226,6 +227,7 @@ TEST_F(WorkspaceCommandsTest, EveryCommandIsIgnoredWhileASaveRuns)
 {
     openDirectly(photo);
     const auto before = workspaceState(model);
+    const FaceColours colours = document.faceColours();
     QObject::connect(&save, &SaveCommand::started, [&] {
         for (const int tool : {0, 1, 2, 3, 4, 5, 6})
             commands.toolClicked(tool);
@@ -234,7 +236,7 @@ TEST_F(WorkspaceCommandsTest, EveryCommandIsIgnoredWhileASaveRuns)
     scripted.choose(dir.filePath("face.gif"));
     save.run(&owner, document);
     EXPECT_EQ(workspaceState(model), before);
-    EXPECT_EQ(document.faceColours(), FaceColours::Nearest);
+    EXPECT_EQ(document.faceColours(), colours);
     EXPECT_EQ(scripted.files().size(), 2u);  // the open's and the save's dialogs alone
     EXPECT_EQ(saveRequested.count() + aboutRequested.count(), 0);
 

@@ -6,7 +6,8 @@
 # message (minimised, it comes back), drags the window by its title icon, its
 # title text and the bare band, slowly and quickly, checking that it stays
 # where it was dropped, and closes it. Then checks the file with giflib,
-# compares it byte for byte with tessaly-export given the same steps and
+# compares it byte for byte with tessaly-export given the same steps (and
+# --dither: the window dithers from its first start) and
 # with the circle in a screenshot, and checks in screenshots that the
 # desktop shows through the window's rounded corners and its right and
 # bottom strips.
@@ -145,7 +146,7 @@ wait_for window_gone "已完成" || fail "the completion message did not close"
 face="$work/out/$face_name"
 [ -f "$face" ] || fail "no file $face; the folder holds: $(ls -A "$work/out")"
 "$check" face "$face" || fail "the saved face"
-"$export_tool" --zoom "$zoom_steps" --move "$drag_x,$drag_y" --nudge "$nudge_x,$nudge_y" "$photo" "$work/expected.gif" ||
+"$export_tool" --dither --zoom "$zoom_steps" --move "$drag_x,$drag_y" --nudge "$nudge_x,$nudge_y" "$photo" "$work/expected.gif" ||
     fail "tessaly-export failed"
 cmp "$face" "$work/expected.gif" || fail "the window's file differs from tessaly-export's"
 # The circle showed that face, pixel for pixel.
