@@ -24,6 +24,8 @@ namespace {
 
 using Kind = Failure::Kind;
 
+constexpr uid_t Nobody = 65534;  // a user other than root, for the cases only root can make
+
 struct stat statOf(const QString &path)
 {
     struct stat info {};
@@ -170,7 +172,6 @@ TEST_F(AtomicFileTest, AnotherUserReplacesOnlyAFileTheyMayWrite)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can act as another user";
-    constexpr uid_t Nobody = 65534;
     ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
     struct Case {
         const char *name;
@@ -236,8 +237,6 @@ TEST_F(AtomicFileTest, ANewFileInAMissingFolderOrUnderAFileIsRefused)
     EXPECT_EQ(entries(), QStringList{"plain"});
     EXPECT_EQ(readFile(path("plain")), "a file");
 }
-
-constexpr uid_t Nobody = 65534;
 
 void chownLink(const QString &path, uid_t owner)
 {
