@@ -158,34 +158,6 @@ TEST(AboutBox, AKeyListTooLongForTheScreenScrolls)
               Qt::NoFocus);
 }
 
-// Tab reaches the link from the focused close button; Space, Enter and the
-// screen reader's press open the page, and the box stays open. Its tip and
-// its description to screen readers name the address.
-TEST(AboutBox, TheLinkIsReachedByTabAndKeysOpenIt)
-{
-    const QUrl page(QString::fromUtf8(tessaly::ProductPageUrl));
-    UrlRecorder browser;
-    QDesktopServices::setUrlHandler(page.scheme(), &browser, "open");
-    AboutBox box;
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    auto *link = box.findChild<QLabel *>(QStringLiteral("Label5"));
-    ASSERT_EQ(QApplication::focusWidget(), link);
-    QTest::keyClick(link, Qt::Key_Space);
-    QTest::keyClick(link, Qt::Key_Return);
-    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(link);
-    EXPECT_EQ(reader->role(), QAccessible::Link);
-    EXPECT_EQ(reader->text(QAccessible::Name), link->text());
-    EXPECT_EQ(reader->text(QAccessible::Description), page.toString());
-    EXPECT_EQ(link->toolTip(), page.toString());
-    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QDesktopServices::unsetUrlHandler(page.scheme());
-
-    EXPECT_EQ(browser.opened, QList<QUrl>({page, page, page}));
-    EXPECT_TRUE(box.isVisible());
-}
-
 TEST(AboutBox, CloseButtonHasTheFocusAndKeysPressIt)
 {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
@@ -200,20 +172,36 @@ TEST(AboutBox, CloseButtonHasTheFocusAndKeysPressIt)
     }
 }
 
-TEST(AboutBox, EachLinkClickOpensThePageAndTheBoxStaysOpen)
+// A left click opens the page, and so do Space, Enter and a screen reader's
+// press once Tab has reached the link from the focused close button; the box
+// stays open. Its tip and its description to screen readers name the address.
+TEST(AboutBox, EachClickOrKeyOnTheLinkOpensThePageAndTheBoxStaysOpen)
 {
     const QUrl page(QString::fromUtf8(tessaly::ProductPageUrl));
     UrlRecorder browser;
     QDesktopServices::setUrlHandler(page.scheme(), &browser, "open");
     AboutBox box;
     box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
     auto *link = box.findChild<QLabel *>(QStringLiteral("Label5"));
     QTest::mouseClick(link, Qt::RightButton);
     QTest::mouseClick(link, Qt::LeftButton);
     QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(browser.opened, QList<QUrl>({page, page}));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Space);
+    QTest::keyClick(link, Qt::Key_Return);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(link);
+    EXPECT_EQ(reader->role(), QAccessible::Link);
+    EXPECT_EQ(reader->text(QAccessible::Name), link->text());
+    EXPECT_EQ(reader->text(QAccessible::Description), page.toString());
+    EXPECT_EQ(link->toolTip(), page.toString());
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QDesktopServices::unsetUrlHandler(page.scheme());
 
-    EXPECT_EQ(browser.opened, QList<QUrl>({page, page}));
+    EXPECT_EQ(browser.opened, QList<QUrl>({page, page, page, page, page}));
     EXPECT_TRUE(box.isVisible());
 }
 
