@@ -194,6 +194,13 @@ for handle in "${title_handles[@]}"; do
     done
 done
 
+# The keyboard reaches the tools: seven Tabs from the workspace, which has
+# kept the focus, reach the help tool, and Space presses it.
+xdotool key --delay 100 Tab Tab Tab Tab Tab Tab Tab space
+wait_for active_is "关于..." || fail "Tab and Space did not press the help tool (active: $(active_name))"
+xdotool key Escape
+wait_for window_gone "关于..." || fail "Escape did not close the About box"
+
 # The close button ends the program.
 click_at $((X + 474)) $((Y + 15))
 app_ended() { ! kill -0 "$app" 2>/dev/null; }
