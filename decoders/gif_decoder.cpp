@@ -2,59 +2,123 @@
 
 #include "base/header_limit.h"
 #include "base/image_memory.h"
+#include "decoders/lzw_decoder.h"
 
 #include <QRect>
-#include <cstring>
-#include <gif_lib.h>
-#include <memory>
+#include <QtEndian>
+#include <optional>
 #include <vector>
 
 namespace {
 
 using Outcome = DecodedPicture::Outcome;
 
-struct Source {
-    const QByteArray &bytes;
-    qsizetype at = 0;
+constexpr int NoTransparency = -1;
+
+// The file's bytes, read forward; every read checked against the end.
+class Bytes {
+public:
+    explicit Bytes(const QByteArray &bytes)
+        : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(bytes.size())
+    {
+    }
+
+    bool has(qsizetype count) const { return m_at + count <= m_size; }
+    uchar byte() { return m_data[m_at++]; }
+    quint16 u16()
+    {
+        const quint16 v = qFromLittleEndian<quint16>(m_data + m_at);
+        m_at += 2;
+        return v;
+    }
+    const uchar *here() const { return m_data + m_at; }
+    qsizetype left() const { return m_size - m_at; }
+    void skip(qsizetype count) { m_at += count; }
+    // Passes over sub-blocks up to and with the empty one.
+    bool skipBlocks()
+    {
+        while (has(1)) {
+            const uchar length = byte();
+            if (length == 0)
+                return true;
+            if (!has(length))
+                return false;
+            skip(length);
+        }
+        return false;
+    }
+
+private:
+    const uchar *m_data;
+    qsizetype m_size;
+    qsizetype m_at = 0;
 };
 
-int readFrom(GifFileType *gif, GifByteType *into, int wanted)
+// A colour table of 2^(bits + 1) entries where flags say there is one.
+struct ColourTable {
+    const uchar *rgb = nullptr;
+    int count = 0;
+};
+
+std::optional<ColourTable> readTable(Bytes &in, uchar flags)
 {
-    auto *source = static_cast<Source *>(gif->UserData);
-    const int count = int(std::min<qsizetype>(wanted, source->bytes.size() - source->at));
-    std::memcpy(into, source->bytes.constData() + source->at, size_t(count));
-    source->at += count;
-    return count;
+    if (!(flags & 0x80))
+        return ColourTable{};
+    const int count = 2 << (flags & 7);
+    if (!in.has(3 * count))
+        return std::nullopt;
+    const ColourTable table{in.here(), count};
+    in.skip(3 * count);
+    return table;
 }
 
-struct GifCloser {
-    void operator()(GifFileType *gif) const { DGifCloseFile(gif, nullptr); }
+struct Screen {
+    QSize size;
+    ColourTable colours;
 };
-using GifFile = std::unique_ptr<GifFileType, GifCloser>;
 
-// Reads the records up to the first image's descriptor, keeping the
-// transparent index of the last graphic control block before it.
-bool findFirstImage(GifFileType *gif, int &transparent)
+struct Image {
+    QRect place;
+    bool interlaced = false;
+    ColourTable colours;
+    int transparent = NoTransparency;
+    int minimumCodeSize = 0;
+};
+
+// Reads the records up to the first image's data, keeping the transparent
+// index of the last graphic control block before it.
+std::optional<Image> findFirstImage(Bytes &in)
 {
-    for (;;) {
-        GifRecordType record;
-        if (DGifGetRecordType(gif, &record) == GIF_ERROR)
-            return false;
-        if (record == IMAGE_DESC_RECORD_TYPE)
-            return DGifGetImageDesc(gif) != GIF_ERROR;
-        if (record != EXTENSION_RECORD_TYPE)
-            return false;  // the trailer, or nothing known, before any image
-        int code = 0;
-        GifByteType *block = nullptr;
-        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-            return false;
-        GraphicsControlBlock control;
-        if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
-            transparent = control.TransparentColor;
-        while (block)
-            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                return false;
+    int transparent = NoTransparency;
+    while (in.has(1)) {
+        const uchar introducer = in.byte();
+        if (introducer == 0x21) {
+            if (!in.has(1))
+                return std::nullopt;
+            const uchar label = in.byte();
+            // A graphic control block: size 4, flags, delay, index.
+            if (label == 0xF9 && in.has(6) && in.here()[0] == 4)
+                transparent = in.here()[1] & 1 ? in.here()[4] : NoTransparency;
+            if (!in.skipBlocks())
+                return std::nullopt;
+            continue;
+        }
+        if (introducer != 0x2C || !in.has(9))
+            return std::nullopt;  // the trailer, or nothing known, before any image
+        Image image;
+        const int left = in.u16(), top = in.u16(), width = in.u16(), height = in.u16();
+        image.place = QRect(left, top, width, height);
+        const uchar flags = in.byte();
+        image.interlaced = flags & 0x40;
+        const std::optional<ColourTable> local = readTable(in, flags);
+        if (!local || !in.has(1))
+            return std::nullopt;
+        image.colours = *local;
+        image.transparent = transparent;
+        image.minimumCodeSize = in.byte();
+        return image;
     }
+    return std::nullopt;
 }
 
 // The stored rows in the order an interlaced image sends them: every
@@ -74,24 +138,27 @@ std::vector<int> rowOrder(int height, bool interlaced)
 }
 
 // Every index gets a colour: those past a short table are opaque black.
-QList<QRgb> colourTable(const ColorMapObject *map, int transparent)
+QList<QRgb> colourTable(const ColourTable &colours, int transparent)
 {
     QList<QRgb> table(256, qRgb(0, 0, 0));
-    for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
-        table[i] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+    for (int i = 0; i < colours.count; ++i)
+        table[i] = qRgb(colours.rgb[3 * i], colours.rgb[3 * i + 1], colours.rgb[3 * i + 2]);
     if (transparent >= 0 && transparent < 256)
         table[transparent] = qRgba(0, 0, 0, 0);
     return table;
 }
 
 // The first image's rows, read into an Indexed8 picture of the image's own
-// size.
-bool readImage(GifFileType *gif, QImage &image)
+// size; Corrupt when its data ends early, nothing when cancelled.
+std::optional<Outcome> readImage(LzwDecoder &codes, bool interlaced, QImage &image, const DecodeRequest &request)
 {
-    for (int y : rowOrder(image.height(), gif->Image.Interlace))
-        if (DGifGetLine(gif, image.scanLine(y), image.width()) == GIF_ERROR)
-            return false;
-    return true;
+    for (int y : rowOrder(image.height(), interlaced)) {
+        if (request.isCancelled())
+            return std::nullopt;
+        if (!codes.read(image.scanLine(y), image.width()))
+            return Outcome::Corrupt;
+    }
+    return Outcome::Decoded;
 }
 
 // The image set on a transparent screen (fresh memory is transparent
@@ -121,34 +188,45 @@ bool GifDecoder::recognises(QByteArrayView head) const
 
 DecodedPicture GifDecoder::decode(const QByteArray &bytes, const DecodeRequest &request) const
 {
-    const qint64 byteLimit = request.byteLimit;
-    Source source{bytes};
-    int error = 0;
-    const GifFile gif(DGifOpen(&source, readFrom, &error));
-    int transparent = NO_TRANSPARENT_COLOR;
-    if (!gif || !findFirstImage(gif.get(), transparent))
+    Bytes in(bytes);
+    if (!in.has(6 + 7))
         return {{}, Outcome::Corrupt};
-    const GifImageDesc &desc = gif->Image;
-    const ColorMapObject *map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map || desc.Width <= 0 || desc.Height <= 0)
+    in.skip(6);
+    Screen screen;
+    const int width = in.u16();  // read in order: a call's arguments are not
+    screen.size = QSize(width, in.u16());
+    const uchar flags = in.byte();
+    in.skip(2);  // background, aspect
+    const std::optional<ColourTable> global = readTable(in, flags);
+    if (!global)
+        return {{}, Outcome::Corrupt};
+    screen.colours = *global;
+    const std::optional<Image> first = findFirstImage(in);
+    if (!first || first->place.isEmpty() || first->minimumCodeSize < 1 || first->minimumCodeSize > 11)
+        return {{}, Outcome::Corrupt};
+    const ColourTable &colours = first->colours.count ? first->colours : screen.colours;
+    if (!colours.count)
         return {{}, Outcome::Corrupt};
     // A screen of no size is taken to be the image's extent.
-    const QSize screen = gif->SWidth > 0 && gif->SHeight > 0 ? QSize(gif->SWidth, gif->SHeight)
-                                                             : QSize(desc.Left + desc.Width, desc.Top + desc.Height);
-    if (!headerLimit::fits(screen.width(), screen.height(), byteLimit) ||
-        !headerLimit::fits(desc.Width, desc.Height, byteLimit))
+    if (screen.size.isEmpty())
+        screen.size = QSize(first->place.right() + 1, first->place.bottom() + 1);
+    const QSize size = first->place.size();
+    if (!headerLimit::fits(screen.size.width(), screen.size.height(), request.byteLimit) ||
+        !headerLimit::fits(size.width(), size.height(), request.byteLimit))
         return {{}, Outcome::TooLarge};
 
-    QImage image = ImageMemory::allocate({desc.Width, desc.Height}, QImage::Format_Indexed8);
+    QImage image = ImageMemory::allocate(size, QImage::Format_Indexed8);
     if (image.isNull())
         return {{}, Outcome::TooLarge};
-    image.setColorTable(colourTable(map, transparent));
-    if (!readImage(gif.get(), image))
-        return {{}, Outcome::Corrupt};
-    const QPoint at(desc.Left, desc.Top);
-    if (at == QPoint(0, 0) && image.size() == screen)
+    image.setColorTable(colourTable(colours, first->transparent));
+    LzwDecoder codes(in.here(), in.left(), first->minimumCodeSize);
+    const std::optional<Outcome> read = readImage(codes, first->interlaced, image, request);
+    if (read != Outcome::Decoded)
+        return {{}, read.value_or(Outcome::Corrupt)};
+    const QPoint at = first->place.topLeft();
+    if (at == QPoint(0, 0) && size == screen.size)
         return {std::move(image), Outcome::Decoded};
-    QImage whole = onScreen(image, at, screen);
+    QImage whole = onScreen(image, at, screen.size);
     if (whole.isNull())
         return {{}, Outcome::TooLarge};
     return {std::move(whole), Outcome::Decoded};

@@ -154,4 +154,56 @@ TEST(GifDecoder, OpensWhenThePixelsAreCompleteAndRefusesWhenNot)
     }
 }
 
+// LZW data that sends every pixel as its own root code and never clears: the
+// decoder's table fills to 4096 entries and the codes stay 12 bits wide, as
+// encoders that defer the clear code write it.
+QByteArray rootCodesOnly(const std::vector<uchar> &indices)
+{
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](int code, int width) {
+        bits |= quint32(code) << count;
+        for (count += width; count >= 8; count -= 8, bits >>= 8)
+            data += char(bits & 0xFF);
+    };
+    int width = 3, next = 6;  // minimum code size 2: clear 4, end 5
+    put(4, width);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        put(indices[i], width);
+        if (i > 0 && next < 4096 && ++next == (1 << width) && width < 12)
+            ++width;
+    }
+    put(5, width);
+    if (count > 0)
+        data += char(bits & 0xFF);
+    QByteArray blocks;
+    for (qsizetype at = 0; at < data.size(); at += 255)
+        blocks += char(std::min<qsizetype>(255, data.size() - at)) + data.mid(at, 255);
+    return blocks + '\0';
+}
+
+TEST(GifDecoder, ReadsATableThatFillsWithoutAClearCode)
+{
+    const QSize size(100, 60);  // 6000 codes: the table is full after about 4090
+    std::vector<uchar> indices(size_t(size.width() * size.height()));
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uchar((i * 7 + i / 13) % 4);
+    QByteArray file = QByteArray("GIF89a") + char(100) + char(0) + char(60) + char(0) + char(0xF1) + char(0) + char(0);
+    for (QRgb c : {Red, Green, Blue, White})
+        file += char(qRed(c)) + QByteArray(1, char(qGreen(c))) + char(qBlue(c));
+    file += QByteArray("\x2C\0\0\0\0", 5) + char(100) + char(0) + char(60) + char(0) + char(0) + char(2);
+    file += rootCodesOnly(indices) + ';';
+
+    const DecodedPicture decoded = GifDecoder().decode(file, Request);
+    ASSERT_EQ(decoded.outcome, Outcome::Decoded);
+    std::vector<QRgb> want;
+    for (uchar i : indices)
+        want.push_back(std::vector<QRgb>{Red, Green, Blue, White}[i]);
+    EXPECT_EQ(pixelsOf(decoded.image), want);
+
+    const std::atomic_bool cancelled = true;
+    EXPECT_TRUE(GifDecoder().decode(file, {qint64(1024) << 20, &cancelled}).image.isNull());
+}
+
 }  // namespace
