@@ -8,7 +8,7 @@ set -euo pipefail
 out="$(cd "$(dirname "$0")" && pwd)/corpus"
 mkdir -p "$out"
 cd "$out"
-rm -f -- *.bmp *.gif *.jpg *.png *.heic *.avif
+rm -f -- *.bmp *.gif *.jpg *.png *.webp *.heic *.avif
 
 # Debian's own binary, whatever else is called convert on the PATH.
 im=$(command -v convert-im6.q16 || command -v convert)
@@ -55,10 +55,10 @@ scene 48 32 -colorspace CMYK -strip -quality 90 JPEG:cmyk.jpg
 scene 48 32 -interlace JPEG -strip -quality 90 JPEG:progressive.jpg
 scene 48 32 -strip PNG:png_named.jpg
 # A phone's formats, small and lossy as phones write them.
-scene 48 32 -strip PNG24:scene.png
-heif-enc -q 60 -o quadrants.heic scene.png >/dev/null
-heif-enc -q 60 -A -o quadrants.avif scene.png >/dev/null
-rm scene.png
+scene 48 32 -strip PNG24:quadrants.png
+magick quadrants.png -quality 80 WEBP:quadrants.webp
+heif-enc -q 60 -o quadrants.heic quadrants.png >/dev/null
+heif-enc -q 60 -A -o quadrants.avif quadrants.png >/dev/null
 # Two frames, red then blue: the first one opens.
 magick -delay 50 -size 30x20 xc:'rgb(255,0,0)' xc:'rgb(0,0,255)' -loop 0 GIF:animated.gif
 
@@ -83,6 +83,8 @@ rm plain.jpg
 scene 64 48 -seed 3 +noise Gaussian -quality 90 JPEG:truncated.jpg && truncate_half truncated.jpg
 scene 64 48 GIF:truncated.gif && truncate_half truncated.gif
 scene 64 48 -type truecolor BMP3:truncated.bmp && truncate_half truncated.bmp
+scene 64 48 -seed 3 +noise Gaussian PNG24:truncated.png && truncate_half truncated.png
+scene 64 48 -seed 3 +noise Gaussian -quality 90 WEBP:truncated.webp && truncate_half truncated.webp
 : >empty.jpg
 magick -seed 7 -size 64x32 xc: +noise Random -depth 8 RGB:random.jpg
 
@@ -166,3 +168,67 @@ bmp('index_past_palette.bmp', 4, 1, 8, 0, two, bytes([0, 1, 200, 255]))
 bmp('short_pixels.bmp', 8, 8, 24, 0, [], bytes(range(10)))
 PY
 rm progressive16.jpg
+
+# PNG and WebP bombs: small files whose pictures, or whose text, once cost
+# gigabytes and seconds.
+python3 - <<'PY'
+import struct, zlib
+
+def png_chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+def png(width, height, rgb, before=b''):
+    rows = (b'\0' + bytes(rgb) * width) * height
+    header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + png_chunk(b'IHDR', header) + before +
+            png_chunk(b'IDAT', zlib.compress(rows, 9)) + png_chunk(b'IEND', b''))
+
+# 30 zTXt chunks, each 7.9 MB of text deflated to 8 KB, before a 16 x 16
+# picture: a reader that inflates text holds gigabytes.
+text = png_chunk(b'zTXt', b'Comment\0\0' + zlib.compress(b'a' * 7_900_000, 9))
+open('text_bomb.png', 'wb').write(png(16, 16, (200, 40, 40), text * 30))
+
+class Bits:
+    """Bits from the lowest of each byte up, as WebP's lossless format reads them."""
+    def __init__(self):
+        self.value, self.count = 0, 0
+    def put(self, value, bits):
+        self.value |= value << self.count
+        self.count += bits
+    def bytes(self):
+        return self.value.to_bytes((self.count + 7) // 8, 'little')
+
+def uniform_lossless(width, height, argb):
+    """A lossless bitstream of one colour: five codes of one symbol each, so the pixels take no bits."""
+    bits = Bits()
+    bits.put(0x2F, 8)
+    bits.put(width - 1, 14)
+    bits.put(height - 1, 14)
+    bits.put(1, 1)   # alpha is used
+    bits.put(0, 3)   # version
+    bits.put(0, 3)   # no transform, no colour cache, one set of codes
+    a, r, g, b = argb
+    for value in (g, r, b, a, 0):  # green, red, blue, alpha, distance
+        bits.put(0b101, 3)  # simple, one symbol, of 8 bits
+        bits.put(value, 8)
+    return bits.bytes()
+
+def riff_chunk(kind, data):
+    return kind + struct.pack('<I', len(data)) + data + (b'\0' if len(data) % 2 else b'')
+
+def webp(*chunks):
+    body = b'WEBP' + b''.join(chunks)
+    return b'RIFF' + struct.pack('<I', len(body)) + body
+
+def u24(value):
+    return struct.pack('<I', value)[:3]
+
+# 16383 x 16383 of one colour in a few dozen bytes.
+open('lossless_16383.webp', 'wb').write(webp(riff_chunk(b'VP8L', uniform_lossless(16383, 16383, (255, 30, 60, 90)))))
+# An animation whose canvas is 16383 x 16383 around a first frame of one pixel.
+frame = u24(0) + u24(0) + u24(0) + u24(0) + u24(100) + b'\0' + riff_chunk(b'VP8L', uniform_lossless(1, 1, (255, 30, 60, 90)))
+open('animated_canvas_16383.webp', 'wb').write(webp(
+    riff_chunk(b'VP8X', b'\x12\0\0\0' + u24(16382) + u24(16382)),  # animation and alpha
+    riff_chunk(b'ANIM', b'\0\0\0\0\0\0'),
+    riff_chunk(b'ANMF', frame)))
+PY

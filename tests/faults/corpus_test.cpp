@@ -46,6 +46,8 @@ const CorpusCase Cases[] = {
     {"cmyk.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"progressive.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"png_named.jpg", Expect::Opens, {48, 32}, Colours::Quadrants},
+    {"quadrants.png", Expect::Opens, {48, 32}, Colours::Quadrants},
+    {"quadrants.webp", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"quadrants.heic", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"quadrants.avif", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"animated.gif", Expect::Opens, {30, 20}, Colours::FirstFrameRed},
@@ -54,6 +56,8 @@ const CorpusCase Cases[] = {
     {"truncated.jpg", Expect::Refused, {}, Colours::None},
     {"truncated.gif", Expect::Refused, {}, Colours::None},
     {"truncated.bmp", Expect::Refused, {}, Colours::None},
+    {"truncated.png", Expect::Refused, {}, Colours::None},
+    {"truncated.webp", Expect::Refused, {}, Colours::None},
     {"empty.jpg", Expect::Refused, {}, Colours::None},
     {"random.jpg", Expect::Refused, {}, Colours::None},
     {"huge.gif", Expect::Refused, {}, Colours::None},
@@ -175,7 +179,8 @@ TEST_F(Corpus, EachFileOpensCorrectlyOrLeavesThePictureBefore)
 }
 
 // tests/data/hostile (made by tests/data/make_corpus.sh): each file refused
-// for what it is, before it costs much memory, through the window's open.
+// for what it is, or opened, before it costs much memory, through the
+// window's open.
 TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
 {
     using Kind = Failure::Kind;
@@ -192,6 +197,11 @@ TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
         {"rle4_run_below_picture.bmp", Kind::Damaged},
         {"index_past_palette.bmp", Kind::Damaged},
         {"short_pixels.bmp", Kind::Damaged},
+        {"lossless_16383.webp", Kind::PictureTooLarge},
+        // Within the limits: they open, the text unread, the canvas untouched
+        // around its one-pixel frame.
+        {"text_bomb.png", Kind::None},
+        {"animated_canvas_16383.webp", Kind::None},
     };
     // Copied beside a pipe named as the SVG's picture names it.
     QTemporaryDir dir;
@@ -201,10 +211,9 @@ TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
     for (const auto &[name, kind] : expected) {
         const QString path = dir.filePath(name);
         ASSERT_TRUE(QFile::copy(hostile.filePath(name), path)) << qPrintable(name);
-        EXPECT_TRUE(openRefused(path));
+        EXPECT_EQ(openRefused(path), kind != Kind::None) << qPrintable(name);
         EXPECT_EQ(PictureLoader::load(path).failure.kind, kind) << qPrintable(name);
     }
-    EXPECT_FALSE(model.picLoaded());
     EXPECT_LT(peakResidentMb(), PictureLoader::AllocationLimitMb / 8);
 }
 
