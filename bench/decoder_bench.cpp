@@ -1,44 +1,75 @@
-// The PNG reader on a 24-megapixel photo against the plainest libpng read
-// of the same bytes (what pngtest does: every row into one buffer, no
-// transformation, nothing kept).
+// The PNG and WebP readers on a 24-megapixel photo against the plainest read
+// of the same bytes by their libraries (what pngtest and dwebp do: every row
+// into one buffer, nothing kept), and how soon a cancel ends each decode.
 #include "decoders/png_decoder.h"
+#include "decoders/webp_decoder.h"
 #include "support/photo_generator.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <png.h>
+#include <thread>
 #include <vector>
+#include <webp/decode.h>
+#include <webp/encode.h>
 
 namespace {
 
 constexpr QSize PhotoSize(6000, 4000);
+constexpr qint64 Limit = qint64(1) << 30;
 
 // Written once and kept in the temporary folder between runs.
+QByteArray keptFile(const QString &name, const std::function<QByteArray(const QImage &)> &encode)
+{
+    const QString path = QDir::temp().filePath(name);
+    QFile file(path);
+    if (!file.exists()) {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(encode(photoLikePicture(PhotoSize, 24))) <= 0 || !out.commit())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 const QByteArray &pngPhoto()
 {
-    static const QByteArray bytes = [] {
-        const QString path = QDir::temp().filePath(QStringLiteral("tessaly-bench-photo-6000x4000.png"));
-        QFile file(path);
-        if (!file.exists()) {
-            QImageWriter writer(path, "PNG");
-            if (!writer.write(photoLikePicture(PhotoSize, 24)))
-                qFatal("cannot write %s", qPrintable(path));
-        }
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }();
+    static const QByteArray bytes =
+        keptFile(QStringLiteral("tessaly-bench-photo-6000x4000.png"), [](const QImage &photo) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter(&buffer, "PNG").write(photo);
+            return png;
+        });
     return bytes;
 }
 
-void openPng(benchmark::State &state)
+const QByteArray &webpPhoto()
 {
-    const QByteArray &bytes = pngPhoto();
+    static const QByteArray bytes =
+        keptFile(QStringLiteral("tessaly-bench-photo-6000x4000-q85.webp"), [](const QImage &photo) {
+            uint8_t *out = nullptr;
+            const size_t size =
+                WebPEncodeBGRA(photo.constBits(), photo.width(), photo.height(), int(photo.bytesPerLine()), 85, &out);
+            const QByteArray webp(reinterpret_cast<const char *>(out), qsizetype(size));
+            WebPFree(out);
+            return webp;
+        });
+    return bytes;
+}
+
+void open(benchmark::State &state, const PictureDecoder &decoder, const QByteArray &bytes)
+{
     for (auto _ : state) {
-        const DecodedPicture decoded = PngDecoder().decode(bytes, {qint64(1) << 30, nullptr});
+        const DecodedPicture decoded = decoder.decode(bytes, {Limit, nullptr});
         if (decoded.outcome != DecodedPicture::Outcome::Decoded) {
             state.SkipWithError("the photo was not read");
             break;
@@ -77,7 +108,57 @@ void floorPng(benchmark::State &state)
     }
 }
 
-BENCHMARK(openPng)->Name("Open/png24")->Unit(benchmark::kMillisecond);
-BENCHMARK(floorPng)->Name("Floor/libpng24")->Unit(benchmark::kMillisecond);
+void floorWebp(benchmark::State &state)
+{
+    const QByteArray &bytes = webpPhoto();
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const size_t stride = size_t(PhotoSize.width()) * 4;
+    std::vector<uint8_t> pixels(stride * size_t(PhotoSize.height()));
+    for (auto _ : state) {
+        WebPDecodeBGRAInto(data, size_t(bytes.size()), pixels.data(), pixels.size(), int(stride));
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+// From the cancel to the end of the decode, which runs on a thread of its
+// own and is well under way when the flag is set.
+void cancel(benchmark::State &state, const PictureDecoder &decoder, const QByteArray &bytes)
+{
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        std::atomic_bool cancelled = false;
+        Clock::time_point ended;
+        std::thread decode([&] {
+            benchmark::DoNotOptimize(decoder.decode(bytes, {Limit, &cancelled}).image.constBits());
+            ended = Clock::now();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const Clock::time_point set = Clock::now();
+        cancelled = true;
+        decode.join();
+        state.SetIterationTime(std::chrono::duration<double>(ended - set).count());
+    }
+}
+
+const PngDecoder Png;
+const WebPDecoder WebP;
+
+const bool Registered = [] {
+    benchmark::RegisterBenchmark("Open/png24", [](benchmark::State &s) {
+        open(s, Png, pngPhoto());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Floor/libpng24", floorPng)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Open/webp24", [](benchmark::State &s) {
+        open(s, WebP, webpPhoto());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Floor/dwebp24", floorWebp)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Cancel/png24", [](benchmark::State &s) { cancel(s, Png, pngPhoto()); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Cancel/webp24", [](benchmark::State &s) { cancel(s, WebP, webpPhoto()); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace
