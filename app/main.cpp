@@ -1,7 +1,8 @@
 #include "app/main_window.h"
 #include "app/qt_user_dialogs.h"
-#include "tessaly_config.h"
+#include "base/off_thread_job.h"
 #include "front/command_line.h"
+#include "tessaly_config.h"
 
 #include <QApplication>
 #include <QList>
@@ -118,13 +119,24 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(tessaly::VersionText));
     // Wayland finds the window's icon through the desktop entry of this name.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(tessaly::DesktopId));
-    QtUserDialogs dialogs;
-    MainWindow window(dialogs);
-    window.show();
-    // Read on a thread of its own while the window is mapped and painted;
-    // the picture, or a notice for an unreadable file, comes from the event
-    // loop over the shown window.
-    if (request.picture)
-        window.openPicture(*request.picture);
-    return app->exec();
+    int exitCode = 0;
+    {
+        QtUserDialogs dialogs;
+        MainWindow window(dialogs);
+        window.show();
+        // Read on a thread of its own while the window is mapped and painted;
+        // the picture, or a notice for an unreadable file, comes from the
+        // event loop over the shown window.
+        if (request.picture)
+            window.openPicture(*request.picture);
+        exitCode = app->exec();
+    }
+    // A decode no longer wanted may still be giving up on its thread; the
+    // window is gone and nothing is left to save, so the process ends now
+    // rather than wait for it or tear Qt down under it.
+    if (OffThreadJob::anyRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

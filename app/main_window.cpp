@@ -130,6 +130,7 @@ void MainWindow::orderTabs()
 
 void MainWindow::connectWorkspace()
 {
+    connect(&m_commands, &WorkspaceCommands::openFinished, this, &MainWindow::startHeldPress);
     connect(&m_commands, &WorkspaceCommands::openFinished, this, &MainWindow::openFinished);
     connect(&m_commands, &WorkspaceCommands::earlyPictureShown, m_workspace, &WorkspaceView::showEarlyPicture);
     connect(&m_commands, &WorkspaceCommands::earlyPictureGone, m_workspace, &WorkspaceView::clearEarlyPicture);
@@ -140,10 +141,12 @@ void MainWindow::connectWorkspace()
             [this] { AboutBox::showModal(this, KeyTable::lines()); });
     m_workspace->setDocument(&m_document);
     // While an open runs nothing is dragged: the picture shown may be the
-    // early part of the next one.
+    // early part of the next one. The press waits for the open's end.
     connect(m_workspace, &WorkspaceView::pressed, this, [this](Qt::MouseButton button, QPointF at) {
-        if (m_commands.opening())
+        if (m_commands.opening()) {
+            m_heldPress = HeldPress{button, at};
             return;
+        }
         m_document.workspacePress(button, at);
         showPointer(at);
     });
@@ -153,9 +156,22 @@ void MainWindow::connectWorkspace()
         showPointer(at);
     });
     connect(m_workspace, &WorkspaceView::released, this, [this](Qt::MouseButton button, QPointF at) {
+        if (m_heldPress && m_heldPress->button == button)
+            m_heldPress.reset();
         m_document.workspaceRelease(button, QGuiApplication::mouseButtons());
         showPointer(at);
     });
+}
+
+// The early part lay where the picture now lies, so the press grabs the
+// point it was made on; the next move drags from there.
+void MainWindow::startHeldPress(bool accepted)
+{
+    const std::optional<HeldPress> press = std::exchange(m_heldPress, std::nullopt);
+    if (!accepted || !press)
+        return;
+    m_document.workspacePress(press->button, press->at);
+    showPointer(press->at);
 }
 
 void MainWindow::connectSave()

@@ -85,6 +85,7 @@ private:
     void zoomByWheel(int angleDelta);
     void showPicture();
     void showPointer(QPointF workspacePixel);
+    void startHeldPress(bool accepted);
 
     QImage m_skin;  // drawn for the device pixel ratio last painted at
     bool m_translucent = false;  // Wayland alone: the outside is drawn transparent
@@ -97,4 +98,10 @@ private:
     WorkspaceCommands m_commands;
     WheelZoom m_wheel;
     bool m_keyPreview = false;
+    // A workspace press during an open, its button still held.
+    struct HeldPress {
+        Qt::MouseButton button;
+        QPointF at;  // inner-area pixels
+    };
+    std::optional<HeldPress> m_heldPress;
 };

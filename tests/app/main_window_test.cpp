@@ -3,7 +3,10 @@
 #include "app/tool_button.h"
 #include "app/tool_strip.h"
 #include "app/window_skin.h"
+#include "app/workspace_view.h"
 #include "support/files.h"
+#include "support/open_ends.h"
+#include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_access.h"
 #include "tessaly_config.h"
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -150,6 +154,33 @@ TEST_F(MainWindowTest, DitherToolTogglesItsBorderAndIsKeptForTheNextRun)
         EXPECT_EQ(TestAccess::document(nextRun).faceColours() == FaceColours::Dithered, on);
     }
     EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// A press on the workspace while a picture is read drags the picture once it
+// is shown, as long as the button is still held then; a press let go before
+// drags nothing.
+TEST_F(MainWindowTest, APressDuringAnOpenDragsOnceThePictureIsShown)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(photoLikePicture({900, 700}, 3).save(path));
+    WorkspaceView *workspace = TestAccess::workspace(window);
+    const QPoint centre = QPoint(240, 212) + workspace->contentsRect().topLeft();
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held);
+        const bool shown = openEnds(window, [&] {
+            EXPECT_TRUE(window.openPicture(path));
+            QTest::mousePress(workspace, Qt::LeftButton, {}, centre);
+            if (!held)
+                QTest::mouseRelease(workspace, Qt::LeftButton, {}, centre);
+        });
+        ASSERT_TRUE(shown);
+        const QPointF before = TestAccess::model(window).pictureRect().topLeft();
+        QTest::mouseMove(workspace, centre + QPoint(30, -20));
+        QTest::mouseRelease(workspace, Qt::LeftButton, {}, centre + QPoint(30, -20));
+        const QPointF moved = TestAccess::model(window).pictureRect().topLeft() - before;
+        EXPECT_EQ(moved, held ? QPointF(450, -300) : QPointF(0, 0));
+    }
 }
 
 TEST_F(MainWindowTest, OnlyALeftPressAndReleaseOnTheButtonClicks)
