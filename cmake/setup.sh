@@ -4,9 +4,9 @@ tessaly_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # The decoders: JPEG, GIF, PNG, WebP, and HEIF and AVIF (libheif brings
-  # its HEVC and AV1 codecs); TIFF through Qt's plugins.
-  libgif-dev libjpeg-dev libpng-dev libwebp-dev libheif-dev qt6-image-formats-plugins
+  # The decoders: JPEG, GIF, PNG, WebP, TIFF, and HEIF and AVIF (libheif
+  # brings its HEVC and AV1 codecs).
+  libgif-dev libjpeg-dev libpng-dev libwebp-dev libtiff-dev libheif-dev qt6-image-formats-plugins
   fonts-liberation2 fonts-wqy-microhei
   # Qt's own dialogs and buttons in Chinese.
   qt6-translations-l10n

@@ -43,8 +43,22 @@ int orientationIn(QByteArrayView tiff)
     return 0;
 }
 
-// The EXIF orientation values 1 to 8 as Qt's transformations.
-QImageIOHandler::Transformations transformationsOf(int orientation)
+}  // namespace
+
+QImageIOHandler::Transformations ExifOrientation::read(const QByteArray &jpeg)
+{
+    for (const JpegSegments::Segment &segment : JpegSegments::read(jpeg))
+        if (segment.marker == JpegSegments::App1 && segment.payload.startsWith(ExifHeader))
+            return fromValue(orientationIn(segment.payload.sliced(ExifHeader.size())));
+    return QImageIOHandler::TransformationNone;
+}
+
+QImageIOHandler::Transformations ExifOrientation::fromExif(QByteArrayView exif)
+{
+    return fromValue(orientationIn(exif.startsWith(ExifHeader) ? exif.sliced(ExifHeader.size()) : exif));
+}
+
+QImageIOHandler::Transformations ExifOrientation::fromValue(int orientation)
 {
     using T = QImageIOHandler::Transformation;
     switch (orientation) {
@@ -57,19 +71,4 @@ QImageIOHandler::Transformations transformationsOf(int orientation)
     case 8: return T::TransformationRotate270;
     default: return T::TransformationNone;
     }
-}
-
-}  // namespace
-
-QImageIOHandler::Transformations ExifOrientation::read(const QByteArray &jpeg)
-{
-    for (const JpegSegments::Segment &segment : JpegSegments::read(jpeg))
-        if (segment.marker == JpegSegments::App1 && segment.payload.startsWith(ExifHeader))
-            return transformationsOf(orientationIn(segment.payload.sliced(ExifHeader.size())));
-    return QImageIOHandler::TransformationNone;
-}
-
-QImageIOHandler::Transformations ExifOrientation::fromExif(QByteArrayView exif)
-{
-    return transformationsOf(orientationIn(exif.startsWith(ExifHeader) ? exif.sliced(ExifHeader.size()) : exif));
 }

@@ -16,4 +16,7 @@ public:
     // WebP's EXIF chunk): the TIFF structure, which some writers put after
     // the "Exif\0\0" that begins a JPEG's block.
     static QImageIOHandler::Transformations fromExif(QByteArrayView exif);
+    // An orientation value as EXIF and TIFF's tag 274 give it, 1 to 8; any
+    // other is taken as stored.
+    static QImageIOHandler::Transformations fromValue(int orientation);
 };
