@@ -27,14 +27,24 @@ qint64 bytesOf(QSize size, QImage::Format format)
     return qint64(size.width()) * size.height() * (format == QImage::Format_Grayscale8 ? 1 : 4);
 }
 
-// Samples of integers, or of L*a*b*, whose a and b are signed.
+// Samples of unsigned integers, or of L*a*b*, whose a* and b* are signed.
 bool samplesRead(TIFF *tiff)
 {
     const auto format = fieldOf<uint16_t>(tiff, TIFFTAG_SAMPLEFORMAT);
-    const auto photometric = fieldOf<uint16_t>(tiff, TIFFTAG_PHOTOMETRIC);
-    const bool lab =
-        photometric == PHOTOMETRIC_CIELAB || photometric == PHOTOMETRIC_ICCLAB || photometric == PHOTOMETRIC_ITULAB;
+    const bool lab = fieldOf<uint16_t>(tiff, TIFFTAG_PHOTOMETRIC) == PHOTOMETRIC_CIELAB;
     return format == SAMPLEFORMAT_UINT || (lab && format == SAMPLEFORMAT_INT);
+}
+
+// libtiff shows L*a*b* on an sRGB screen without adapting its reference
+// white (D50 unless the file names another) to the screen's D65, so white
+// came out yellow. Taken relative to D65 it stays white: an adaptation by
+// scaling XYZ.
+void adaptLabToScreen(TIFF *tiff)
+{
+    if (fieldOf<uint16_t>(tiff, TIFFTAG_PHOTOMETRIC) != PHOTOMETRIC_CIELAB)
+        return;
+    float d65[] = {0.3127f, 0.3290f};
+    TIFFSetField(tiff, TIFFTAG_WHITEPOINT, d65);
 }
 
 // The layouts TiffSamples knows, a row at a time.
@@ -90,6 +100,8 @@ DecodedPicture readRgba(const QByteArray &bytes, TIFF *tiff, QSize size, const D
     if (qint64(tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff)) >= spare)
         return {{}, Outcome::TooLarge};
     const TiffFile file(bytes, spare);
+    if (file.handle())
+        adaptLabToScreen(file.handle());
     RgbaImage rgba;
     if (!file.handle() || !TIFFRGBAImageBegin(&rgba, file.handle(), 1, message))
         return {{}, file.overLimit() ? Outcome::TooLarge : Outcome::Corrupt};
