@@ -51,14 +51,12 @@ void adaptLabToScreen(TIFF *tiff)
 DecodedPicture readRows(const QByteArray &bytes, TIFF *tiff, TiffSamples &samples, QSize size,
                         const DecodeRequest &request)
 {
-    // What libtiff may take for itself, after the picture and the rows.
-    const qint64 spare = request.byteLimit - bytesOf(size, samples.format()) - TiffRows::workingBytes(tiff, samples);
-    if (spare <= 0)
+    TiffRows rows(bytes, tiff, samples, request.byteLimit - bytesOf(size, samples.format()));
+    if (!rows.fits())
         return {{}, Outcome::TooLarge};
     QImage image = ImageMemory::allocate(size, samples.format());
     if (image.isNull())
         return {{}, Outcome::TooLarge};
-    TiffRows rows(bytes, samples, spare);
     ImageMemory::Prefault prefault(image);
     for (int y = 0; y < size.height(); ++y) {
         const std::vector<const uchar *> &planes = rows.row(y, request);

@@ -43,6 +43,47 @@ QRgb fromInks(int c, int m, int y, int k)
     return qRgb(channel(c), channel(m), channel(y));
 }
 
+using Colour = TiffSamples::Colour;
+using Tables = TiffSamples::Tables;
+
+// Sample k of pixel x, unpacked to a value a sample.
+struct Unpacked {
+    const std::vector<uint16_t> *values;
+    uint16_t operator()(size_t k, size_t x) const { return values[k][x]; }
+};
+
+// Sample k of pixel x, read where it lies in 8-bit rows.
+struct Bytes {
+    const uchar *rows[5];  // each used sample's first
+    size_t stride;  // from one pixel's to the next
+    uint16_t operator()(size_t k, size_t x) const { return rows[k][x * stride]; }
+};
+
+template <Colour colour, bool alpha, typename Samples>
+QRgb pixelOf(const Samples &samples, const Tables &tables, size_t x)
+{
+    const auto byte = [&](size_t k) { return int(tables.toByte[samples(k, x)]); };
+    QRgb rgb = 0;
+    if constexpr (colour == Colour::Grey)
+        rgb = qRgb(byte(0), byte(0), byte(0));
+    else if constexpr (colour == Colour::Palette)
+        rgb = tables.palette[samples(0, x)];
+    else if constexpr (colour == Colour::Rgb)
+        rgb = qRgb(byte(0), byte(1), byte(2));
+    else
+        rgb = fromInks(byte(0), byte(1), byte(2), byte(3));
+    if constexpr (!alpha) {
+        return rgb;
+    } else {
+        constexpr size_t k = colour == Colour::Cmyk ? 4 : colour == Colour::Rgb ? 3 : 1;
+        const int a = tables.alphaToByte[samples(k, x)];
+        if (!tables.associated)
+            return qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), a));
+        // Stored premultiplied already; a colour above its alpha is clipped to it.
+        return qRgba(std::min(qRed(rgb), a), std::min(qGreen(rgb), a), std::min(qBlue(rgb), a), a);
+    }
+}
+
 }  // namespace
 
 std::optional<TiffSamples> TiffSamples::read(TIFF *tiff)
@@ -126,16 +167,43 @@ bool TiffSamples::readAlpha(TIFF *tiff)
 
 void TiffSamples::convert(const std::vector<const uchar *> &planes, int width, uchar *out)
 {
-    unpack(planes, width);
+    const Tables tables{m_toByte.data(), m_alphaToByte.data(), m_palette.data(), m_associated};
+    if (m_bits != 8) {
+        unpack(planes, width);
+        composeRow(Unpacked{m_values.data()}, tables, width, out);
+        return;
+    }
+    // Bytes are read where they lie.
+    Bytes bytes{{}, m_separate ? 1 : size_t(m_samplesPerPixel)};
+    for (size_t k = 0; k < m_used.size(); ++k)
+        bytes.rows[k] = m_separate ? planes[k] : planes[0] + m_used[k];
+    composeRow(bytes, tables, width, out);
+}
+
+template <typename Samples>
+void TiffSamples::composeRow(const Samples &samples, const Tables &tables, int width, uchar *out) const
+{
     if (m_format == QImage::Format_Grayscale8) {
-        const std::vector<uint16_t> &grey = m_values[0];
-        for (int x = 0; x < width; ++x)
-            out[x] = m_toByte[grey[size_t(x)]];
+        for (size_t x = 0; x < size_t(width); ++x)
+            out[x] = tables.toByte[samples(0, x)];
         return;
     }
     auto *pixels = reinterpret_cast<QRgb *>(out);
-    for (int x = 0; x < width; ++x)
-        pixels[x] = pixelAt(size_t(x));
+    const auto each = [&]<Colour colour, bool alpha>() {
+        for (size_t x = 0; x < size_t(width); ++x)
+            pixels[x] = pixelOf<colour, alpha>(samples, tables, x);
+    };
+    switch (m_colour) {
+    case Colour::Grey:
+        return m_alpha ? each.template operator()<Colour::Grey, true>()
+                       : each.template operator()<Colour::Grey, false>();
+    case Colour::Palette: return each.template operator()<Colour::Palette, false>();
+    case Colour::Rgb:
+        return m_alpha ? each.template operator()<Colour::Rgb, true>() : each.template operator()<Colour::Rgb, false>();
+    case Colour::Cmyk:
+        return m_alpha ? each.template operator()<Colour::Cmyk, true>()
+                       : each.template operator()<Colour::Cmyk, false>();
+    }
 }
 
 // Each used sample of the row's pixels, as stored: packed from the most
@@ -149,10 +217,7 @@ void TiffSamples::unpack(const std::vector<const uchar *> &planes, int width)
         const size_t first = m_separate ? 0 : m_used[k];
         std::vector<uint16_t> &values = m_values[k];
         values.resize(size_t(width));
-        if (m_bits == 8) {
-            for (size_t x = 0; x < size_t(width); ++x)
-                values[x] = row[x * stride + first];
-        } else if (m_bits == 16) {
+        if (m_bits == 16) {
             for (size_t x = 0; x < size_t(width); ++x)
                 std::memcpy(&values[x], row + 2 * (x * stride + first), 2);
         } else {
@@ -163,23 +228,4 @@ void TiffSamples::unpack(const std::vector<const uchar *> &planes, int width)
             }
         }
     }
-}
-
-QRgb TiffSamples::pixelAt(size_t x) const
-{
-    const auto byte = [&](size_t k) { return int(m_toByte[m_values[k][x]]); };
-    QRgb colour = 0;
-    switch (m_colour) {
-    case Colour::Grey: colour = qRgb(byte(0), byte(0), byte(0)); break;
-    case Colour::Palette: colour = m_palette[m_values[0][x]]; break;
-    case Colour::Rgb: colour = qRgb(byte(0), byte(1), byte(2)); break;
-    case Colour::Cmyk: colour = fromInks(byte(0), byte(1), byte(2), byte(3)); break;
-    }
-    if (!m_alpha)
-        return colour;
-    const int alpha = m_alphaToByte[m_values.back()[x]];
-    if (!m_associated)
-        return qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
-    // Stored premultiplied already; a colour above its alpha is clipped to it.
-    return qRgba(std::min(qRed(colour), alpha), std::min(qGreen(colour), alpha), std::min(qBlue(colour), alpha), alpha);
 }

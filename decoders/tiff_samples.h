@@ -30,14 +30,22 @@ public:
     // of used().
     void convert(const std::vector<const uchar *> &planes, int width, uchar *out);
 
-private:
     enum class Colour { Grey, Palette, Rgb, Cmyk };
+    // What a row's samples are looked up in.
+    struct Tables {
+        const uchar *toByte;
+        const uchar *alphaToByte;
+        const QRgb *palette;
+        bool associated;
+    };
 
+private:
     TiffSamples() = default;
     bool readColour(TIFF *tiff);
     bool readAlpha(TIFF *tiff);
     void unpack(const std::vector<const uchar *> &planes, int width);
-    QRgb pixelAt(size_t x) const;
+    template <typename Samples>
+    void composeRow(const Samples &samples, const Tables &tables, int width, uchar *out) const;
 
     Colour m_colour = Colour::Grey;
     int m_bits = 8;

@@ -231,4 +231,27 @@ open('animated_canvas_16383.webp', 'wb').write(webp(
     riff_chunk(b'VP8X', b'\x12\0\0\0' + u24(16382) + u24(16382)),  # animation and alpha
     riff_chunk(b'ANIM', b'\0\0\0\0\0\0'),
     riff_chunk(b'ANMF', frame)))
+# A TIFF of 16000 x 16000 RGBA in one strip of 1 GB, all zero, compressed
+# with zstd to a few kilobytes: read a row at a time, the strip is never
+# held whole beside the picture.
+python3 - <<'PY'
+import struct, subprocess
+
+width = height = 16000
+strip = subprocess.run('head -c %d /dev/zero | zstd -q -c' % (width * height * 4), shell=True, check=True,
+                       stdout=subprocess.PIPE).stdout
+SHORT, LONG = 3, 4
+data_at = 8
+bits_at = data_at + len(strip)
+ifd_at = bits_at + 8
+entries = [(256, LONG, 1, width), (257, LONG, 1, height), (258, SHORT, 4, bits_at), (259, SHORT, 1, 50000),
+           (262, SHORT, 1, 2), (273, LONG, 1, data_at), (277, SHORT, 1, 4), (278, LONG, 1, height),
+           (279, LONG, 1, len(strip)), (284, SHORT, 1, 1), (338, SHORT, 1, 2)]
+ifd = struct.pack('<H', len(entries))
+for tag, kind, count, value in entries:
+    inline = struct.pack('<HH', value, 0) if kind == SHORT and count == 1 else struct.pack('<I', value)
+    ifd += struct.pack('<HHI', tag, kind, count) + inline
+ifd += struct.pack('<I', 0)
+with open('zstd_strip_bomb.tif', 'wb') as out:
+    out.write(b'II*\0' + struct.pack('<I', ifd_at) + strip + struct.pack('<4H', 8, 8, 8, 8) + ifd)
 PY

@@ -339,13 +339,26 @@ TEST(TiffDecoder, ColourKindsLibtiffConverts)
               "");
 }
 
+// 1000 x 1000 RGBA in one Deflate strip of 4 MB.
+TiffLayout oneLongStrip()
+{
+    TiffLayout layout;
+    layout.size = {1000, 1000}, layout.samples = 4, layout.extras = {EXTRASAMPLE_UNASSALPHA};
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    return layout;
+}
+constexpr qint64 LongStripPicture = 4'000'000;
+
+uint32_t crossings(int x, int y, int s) { return uint32_t((x ^ y) + 60 * s) & 255; }
+
 TEST(TiffDecoder, WhatIsHeldAtOnceCountsWithinTheLimit)
 {
-    // 1000 x 1000 RGBA in one Deflate strip of 4 MB, read a row at a time.
-    TiffLayout oneStrip;
-    oneStrip.size = {1000, 1000}, oneStrip.samples = 4, oneStrip.extras = {EXTRASAMPLE_ASSOCALPHA};
-    oneStrip.compression = COMPRESSION_ADOBE_DEFLATE;
-    const qint64 picture = 4'000'000;
+    const TiffLayout oneStrip = oneLongStrip();
+    const qint64 picture = LongStripPicture;
+    TiffLayout planes = oneStrip;  // a strip of 1 MB a plane, each read through a handle of its own
+    planes.planar = PLANARCONFIG_SEPARATE, planes.compression = COMPRESSION_LZW;
+    TiffLayout strips = oneStrip;  // a strip of 400 KB at a time
+    strips.rowsPerStrip = 100;
     TiffLayout labStrip = oneStrip;  // converted by libtiff, a strip at a time
     labStrip.photometric = PHOTOMETRIC_CIELAB, labStrip.samples = 3, labStrip.extras = {};
     TiffLayout oneTile = oneStrip;  // the tile and the row of tiles held: 8 MB
@@ -357,18 +370,28 @@ TEST(TiffDecoder, WhatIsHeldAtOnceCountsWithinTheLimit)
         Outcome outcome;
     };
     const Case cases[] = {
-        {"one strip", oneStrip, picture + 300'000, Outcome::Decoded},
+        {"one strip, by rows", oneStrip, picture + 300'000, Outcome::Decoded},
         {"one strip, past the limit", oneStrip, picture - 1, Outcome::TooLarge},
+        {"a strip a plane, by rows", planes, picture + 300'000, Outcome::Decoded},
+        {"strips of 100 rows, by rows", strips, picture + 300'000, Outcome::Decoded},
+        {"strips of 100 rows, a strip at a time", strips, picture + 800'000, Outcome::Decoded},
         {"a strip libtiff converts", labStrip, picture + 2'000'000, Outcome::TooLarge},
         {"a strip libtiff converts, within", labStrip, picture + 4'000'000, Outcome::Decoded},
         {"one tile", oneTile, picture + 6'000'000, Outcome::TooLarge},
         {"one tile, within", oneTile, picture + 9'000'000, Outcome::Decoded},
     };
     for (const Case &c : cases) {
-        const DecodedPicture result =
-            decoded(tiffFile(c.layout, [](int x, int y, int) { return uint32_t(x ^ y) & 255; }), c.limit);
-        EXPECT_EQ(result.outcome, c.outcome) << c.name;
-        EXPECT_EQ(result.image.isNull(), c.outcome != Outcome::Decoded) << c.name;
+        const DecodedPicture result = decoded(tiffFile(c.layout, crossings), c.limit);
+        ASSERT_EQ(result.outcome, c.outcome) << c.name;
+        if (c.outcome != Outcome::Decoded || c.layout.photometric != PHOTOMETRIC_RGB) {
+            EXPECT_EQ(result.image.isNull(), c.outcome != Outcome::Decoded) << c.name;
+            continue;
+        }
+        const auto want = [](int x, int y) {
+            return qPremultiply(qRgba(int(crossings(x, y, 0)), int(crossings(x, y, 1)), int(crossings(x, y, 2)),
+                                      int(crossings(x, y, 3))));
+        };
+        EXPECT_EQ(firstDifference(result.image, want), "") << c.name;
     }
     TiffLayout wide = rgb();
     wide.size = {70000, 1};
@@ -417,6 +440,11 @@ TEST(TiffDecoder, DataThatEndsEarlyIsDamaged)
             EXPECT_TRUE(result.image.isNull());
         }
     }
+    // A strip read by rows, cut.
+    const QByteArray longStrip = tiffFile(oneLongStrip(), crossings);
+    const quint32 longCount =
+        qFromLittleEndian<quint32>(longStrip.constData() + entryValueAt(longStrip, TIFFTAG_STRIPBYTECOUNTS));
+    EXPECT_EQ(decoded(cutInItsStrip(longStrip, longCount / 2), LongStripPicture + 300'000).outcome, Outcome::Corrupt);
     // Cut anywhere, the directory (written last) is lost.
     const QByteArray whole = tiffFile(rgb(), pattern);
     for (qsizetype size = 0; size < whole.size(); size += 7)
