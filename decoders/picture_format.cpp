@@ -5,7 +5,7 @@
 #include "decoders/heif_decoder.h"
 #include "decoders/jpeg/jpeg_decoder.h"
 #include "decoders/png_decoder.h"
-#include "decoders/qt_plugin_decoder.h"
+#include "decoders/tiff_decoder.h"
 #include "decoders/webp_decoder.h"
 
 #include <array>
@@ -23,9 +23,7 @@ const JpegDecoder Jpeg;
 const GifDecoder Gif;
 const PngDecoder Png;
 const WebPDecoder WebP;
-const QtPluginDecoder Tiff("tiff", [](QByteArrayView head) {
-    return head.startsWith(QByteArrayView("II*\0", 4)) || head.startsWith(QByteArrayView("MM\0*", 4));
-});
+const TiffDecoder Tiff;
 const HeifDecoder Heif(HeifDecoder::Brand::Heif);
 const HeifDecoder Avif(HeifDecoder::Brand::Avif);
 

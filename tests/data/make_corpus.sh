@@ -8,7 +8,7 @@ set -euo pipefail
 out="$(cd "$(dirname "$0")" && pwd)/corpus"
 mkdir -p "$out"
 cd "$out"
-rm -f -- *.bmp *.gif *.jpg *.png *.webp *.heic *.avif
+rm -f -- *.bmp *.gif *.jpg *.png *.webp *.heic *.avif *.tif
 
 # Debian's own binary, whatever else is called convert on the PATH.
 im=$(command -v convert-im6.q16 || command -v convert)
@@ -59,6 +59,11 @@ scene 48 32 -strip PNG24:quadrants.png
 magick quadrants.png -quality 80 WEBP:quadrants.webp
 heif-enc -q 60 -o quadrants.heic quadrants.png >/dev/null
 heif-enc -q 60 -A -o quadrants.avif quadrants.png >/dev/null
+# TIFF as scanners and editors write it: 16 bits in planes, in tiles, and
+# stored on its side with an orientation tag (6: turn a quarter clockwise).
+scene 40 30 -depth 16 -interlace plane -compress zip TIFF:planar16.tif
+scene 40 30 -alpha off -depth 8 -define tiff:tile-geometry=16x16 -compress lzw TIFF:tiled.tif
+scene 40 24 -alpha off -depth 8 -orient RightTop -compress none TIFF:turned.tif
 # Two frames, red then blue: the first one opens.
 magick -delay 50 -size 30x20 xc:'rgb(255,0,0)' xc:'rgb(0,0,255)' -loop 0 GIF:animated.gif
 

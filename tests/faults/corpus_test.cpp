@@ -52,6 +52,9 @@ const CorpusCase Cases[] = {
     {"quadrants.avif", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"animated.gif", Expect::Opens, {30, 20}, Colours::FirstFrameRed},
     {"exif_rotated.jpg", Expect::Opens, {24, 40}, Colours::TurnedQuarter},
+    {"planar16.tif", Expect::Opens, {40, 30}, Colours::Quadrants},
+    {"tiled.tif", Expect::Opens, {40, 30}, Colours::Quadrants},
+    {"turned.tif", Expect::Opens, {24, 40}, Colours::TurnedQuarter},
     // Cut in half: the pixel data is incomplete.
     {"truncated.jpg", Expect::Refused, {}, Colours::None},
     {"truncated.gif", Expect::Refused, {}, Colours::None},
@@ -178,6 +181,12 @@ TEST_F(Corpus, EachFileOpensCorrectlyOrLeavesThePictureBefore)
     EXPECT_LT(peakResidentMb(), PictureLoader::AllocationLimitMb / 2);
 }
 
+// The pictures of tests/data/hostile that are sound and within the limits,
+// made only to cost as much as they may: a strip of 1 GB in 32 KB.
+const std::map<QString, QSize> WithinTheLimits = {
+    {"zstd_strip_bomb.tif", {16000, 16000}},
+};
+
 // tests/data/hostile (made by tests/data/make_corpus.sh): each file refused
 // for what it is, or opened, before it costs much memory, through the
 // window's open.
@@ -207,7 +216,8 @@ TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
     QTemporaryDir dir;
     ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo.png")).constData(), 0600), 0);
     const QDir hostile(QStringLiteral(TESSALY_TEST_DATA "/hostile"));
-    EXPECT_EQ(hostile.entryList(QDir::Files).size(), qsizetype(expected.size())) << "a file without an expectation";
+    EXPECT_EQ(hostile.entryList(QDir::Files).size(), qsizetype(expected.size() + WithinTheLimits.size()))
+        << "a file without an expectation";
     for (const auto &[name, kind] : expected) {
         const QString path = dir.filePath(name);
         ASSERT_TRUE(QFile::copy(hostile.filePath(name), path)) << qPrintable(name);
@@ -215,6 +225,17 @@ TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
         EXPECT_EQ(PictureLoader::load(path).failure.kind, kind) << qPrintable(name);
     }
     EXPECT_LT(peakResidentMb(), PictureLoader::AllocationLimitMb / 8);
+}
+
+// Each opens, within the limit and little more: the picture is all it costs.
+TEST(HostilePictures, WithinTheLimitsOpenWithinThem)
+{
+    for (const auto &[name, size] : WithinTheLimits) {
+        const PictureLoadResult loaded = PictureLoader::load(QStringLiteral(TESSALY_TEST_DATA "/hostile/") + name);
+        EXPECT_TRUE(loaded.ok()) << qPrintable(name);
+        EXPECT_EQ(loaded.image.size(), size) << qPrintable(name);
+    }
+    EXPECT_LT(peakResidentMb(), 1100);  // the limit, and the program beside it
 }
 
 // Every picture of the corpus cut at many places, and with a run of bytes
