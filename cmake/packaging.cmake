@@ -30,9 +30,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 # The dependencies are read off the binaries' shared libraries; added to them
 # what no binary links: a font with the Chinese characters of the window, Qt's
-# own texts in Chinese, and Qt's plugins for the photo formats Qt reads.
+# own texts in Chinese.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n, qt6-image-formats-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
 # Where there is no X server for the window, Qt's Wayland platform.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 

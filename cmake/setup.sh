@@ -6,7 +6,7 @@ tessaly_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The decoders: JPEG, GIF, PNG, WebP, TIFF, and HEIF and AVIF (libheif
   # brings its HEVC and AV1 codecs).
-  libgif-dev libjpeg-dev libpng-dev libwebp-dev libtiff-dev libheif-dev qt6-image-formats-plugins
+  libgif-dev libjpeg-dev libpng-dev libwebp-dev libtiff-dev libheif-dev
   fonts-liberation2 fonts-wqy-microhei
   # Qt's own dialogs and buttons in Chinese.
   qt6-translations-l10n
@@ -15,6 +15,8 @@ tessaly_packages=(
 tessaly_test_packages=(
   # The colour test's reference conversion.
   liblcms2-dev
+  # Qt's TIFF and WebP writers, for files some tests read back.
+  qt6-image-formats-plugins
   # The fuzz targets: clang and its libFuzzer runtime.
   clang libclang-rt-14-dev
   # The end-to-end test: an X server, a window manager, input and screenshots.

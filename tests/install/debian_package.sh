@@ -24,11 +24,11 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = tessaly ] || fail "the package is not named tessaly"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libjpeg62-turbo libpng16-16 libwebp7 libheif1; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libjpeg62-turbo libpng16-16 libwebp7 libtiff6 libheif1; do
   [[ ", $depends" == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
-# What no binary links: the font, Qt's Chinese texts, its format plugins.
-for package in "fonts-wqy-microhei | fonts-noto-cjk" qt6-translations-l10n qt6-image-formats-plugins; do
+# What no binary links: the font, Qt's Chinese texts.
+for package in "fonts-wqy-microhei | fonts-noto-cjk" qt6-translations-l10n; do
   [[ ", $depends," == *", $package,"* ]] || fail "Depends lacks $package: $depends"
 done
 
