@@ -22,21 +22,36 @@ void LzwDecoder::clear()
     m_previous = -1;
 }
 
+void LzwDecoder::refill()
+{
+    while (m_bitCount <= 56 && !m_dataEnded) {
+        if (m_blockLeft == 0) {
+            if (m_at >= m_size || m_data[m_at] == 0) {
+                m_dataEnded = true;
+                return;
+            }
+            m_blockLeft = m_data[m_at++];
+        }
+        const qsizetype room = (64 - m_bitCount) / 8;
+        const qsizetype count = std::min({qsizetype(m_blockLeft), room, m_size - m_at});
+        if (count == 0) {
+            m_dataEnded = true;  // the file ends inside a sub-block
+            return;
+        }
+        for (qsizetype i = 0; i < count; ++i, m_bitCount += 8)
+            m_bits |= quint64(m_data[m_at + i]) << m_bitCount;
+        m_at += count;
+        m_blockLeft -= int(count);
+    }
+}
+
 // The next code, or -1 where the data ends first.
 int LzwDecoder::nextCode()
 {
-    while (m_bitCount < m_codeBits) {
-        if (m_blockLeft == 0) {
-            if (m_at >= m_size || m_data[m_at] == 0)
-                return -1;
-            m_blockLeft = m_data[m_at++];
-        }
-        if (m_at >= m_size)
-            return -1;
-        m_bits |= quint32(m_data[m_at++]) << m_bitCount;
-        m_bitCount += 8;
-        --m_blockLeft;
-    }
+    if (m_bitCount < m_codeBits)
+        refill();
+    if (m_bitCount < m_codeBits)
+        return -1;
     const int code = int(m_bits & ((1u << m_codeBits) - 1));
     m_bits >>= m_codeBits;
     m_bitCount -= m_codeBits;

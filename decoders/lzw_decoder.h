@@ -25,6 +25,8 @@ private:
     static constexpr int MaxCodes = 4096;
 
     int nextCode();
+    // Takes bytes of the sub-blocks into m_bits while there is room.
+    void refill();
     void clear();
     // The string of code, first byte last, into m_stack; its length.
     int unwind(int code);
@@ -36,7 +38,8 @@ private:
     qsizetype m_at = 0;
     int m_blockLeft = 0;  // bytes left in the current sub-block
     bool m_ended = false;  // the data or its end code has been reached
-    quint32 m_bits = 0;
+    bool m_dataEnded = false;  // no byte of the sub-blocks is left
+    quint64 m_bits = 0;
     int m_bitCount = 0;
 
     const int m_rootBits;
