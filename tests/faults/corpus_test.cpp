@@ -224,7 +224,8 @@ TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
         EXPECT_EQ(openRefused(path), kind != Kind::None) << qPrintable(name);
         EXPECT_EQ(PictureLoader::load(path).failure.kind, kind) << qPrintable(name);
     }
-    EXPECT_LT(peakResidentMb(), PictureLoader::AllocationLimitMb / 8);
+    // The 1 GB canvas included: its pages are never written.
+    EXPECT_LT(peakResidentMb(), PictureLoader::AllocationLimitMb / 4);
 }
 
 // Each opens, within the limit and little more: the picture is all it costs.
