@@ -7,6 +7,7 @@
 #include "ui/artwork.h"
 #include "ui/artwork_picture.h"
 #include "ui/colours.h"
+#include "ui/window_placement.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStyle>
 #include <QUrl>
 #include <algorithm>
 
@@ -46,9 +46,6 @@ void line(QWidget *parent, const char *name, int y, int thickness, const QColor 
 }
 
 constexpr int KeyListMargin = 8;  // logical pixels
-// What the window manager's frame and title bar may add to the box's
-// height, logical pixels.
-constexpr int FrameRoom = 48;
 
 constexpr int ShortestKeyList = 3;  // lines
 
@@ -103,9 +100,8 @@ AboutBox::AboutBox(QWidget *owner, const KeyLines &keys)
     addCloseButton();
 
     const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    const QSize size = Size + QSize(0, keys.isEmpty() ? 0 : addKeyList(keys, *screen));
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->geometry()));
-    setFixedSize(size);
+    setFixedSize(Size + QSize(0, keys.isEmpty() ? 0 : addKeyList(keys, *screen)));
+    WindowPlacement::fitDialog(this, owner);
 }
 
 void AboutBox::addLabels()
@@ -162,7 +158,7 @@ int AboutBox::addKeyList(const KeyLines &keys, const QScreen &screen)
     const int separator = Size.height() + 1;
     const int headingTop = separator + KeyListMargin;
     const int top = headingTop + QFontMetrics(arialFont(9, true)).height() + KeyListMargin / 2;
-    const int room = screen.availableGeometry().height() - FrameRoom - top - KeyListMargin;
+    const int room = WindowPlacement::room(&screen).height() - top - KeyListMargin;
     if (room < ShortestKeyList * QFontMetrics(arialFont(9)).height())
         return 0;
     addSeparator(separator, "KeyLine1", "KeyLine2");

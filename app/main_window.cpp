@@ -5,7 +5,6 @@
 #include "app/tool_button.h"
 #include "app/tool_strip.h"
 #include "app/window_mover.h"
-#include "app/window_placement.h"
 #include "app/window_skin.h"
 #include "app/workspace_view.h"
 #include "base/twips.h"
@@ -14,6 +13,7 @@
 #include "ui/artwork_picture.h"
 #include "ui/colours.h"
 #include "ui/picture_button.h"
+#include "ui/window_placement.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>

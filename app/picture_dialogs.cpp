@@ -6,11 +6,25 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// The open filter's description names every pattern of the formats read:
+// BMP, JPEG and GIF first, as the tool has always named them.
+QString openDescription()
+{
+    QStringList patterns = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif")};
+    for (const QString &extension : PictureFormats::extensions())
+        if (!patterns.contains(extension))
+            patterns << extension;
+    return QStringLiteral("主流图片文件(*.%1)").arg(patterns.join(QStringLiteral(";*.")));
+}
+
+}  // namespace
+
 // The filters show their description alone (the dialog hides the last
 // parenthesised group, the patterns). A filter with semicolons would match
-// nothing, so the patterns are spaced. The open filter matches every format
-// the tool reads, not only the three its description names, and the dialog
-// matches in any letter case.
+// nothing, so the patterns are spaced. The dialog matches in any letter
+// case.
 PictureDialogs::PictureDialogs(UserDialogs &dialogs, QWidget *owner)
     : m_dialogs(dialogs), m_owner(owner), m_folder(DialogFolder::initial())
 {
@@ -21,8 +35,8 @@ bool PictureDialogs::openPic(QString &sFileName)
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.title = QStringLiteral("载入图片文件");
-    request.nameFilter = QStringLiteral("主流图片文件(*.bmp;*.jpg;*.gif) (*.%1)")
-                             .arg(PictureFormats::extensions().join(QStringLiteral(" *.")));
+    request.nameFilter =
+        QStringLiteral("%1 (*.%2)").arg(openDescription(), PictureFormats::extensions().join(QStringLiteral(" *.")));
     return choose(request, sFileName);
 }
 

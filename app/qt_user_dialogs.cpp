@@ -1,22 +1,35 @@
 #include "app/qt_user_dialogs.h"
 
+#include "app/notice_text.h"
 #include "app/request_file_dialog.h"
+#include "ui/window_placement.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
 
 // A notice is modal: minimised, it would leave its owner blocked behind
 // nothing. Window managers that offer minimise on every dialog, as openbox
-// does whatever the dialog's hints say, get the box straight back.
+// does whatever the dialog's hints say, get the box straight back. It lies
+// wholly on its owner's screen, centred on the owner where there is room.
 class NoticeBox : public QMessageBox {
 public:
-    NoticeBox(QWidget *owner, const QString &title, const QString &text)
-        : QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, owner)
+    NoticeBox(QWidget *owner, QMessageBox::Icon icon, const QString &title, const QString &text, const QImage &picture)
+        : QMessageBox(icon, title, QString(), QMessageBox::Ok, owner)
     {
+        if (owner)
+            setScreen(owner->screen());
+        if (!picture.isNull())
+            setIconPixmap(QPixmap::fromImage(picture));
+        // The text has the room the screen leaves beside the icon and the
+        // margins, the box laid out without it.
+        const int room = WindowPlacement::room(screen()).width() - layout()->totalMinimumSize().width();
+        setText(NoticeText::withPathBreaks(text, fontMetrics(), room));
     }
 
 protected:
@@ -26,7 +39,22 @@ protected:
         if (event->type() == QEvent::WindowStateChange && isMinimized())
             QTimer::singleShot(0, this, &QWidget::showNormal);
     }
+
+    // The box takes its size as it shows, from the screen where it lies:
+    // it is put over its owner first.
+    void showEvent(QShowEvent *event) override
+    {
+        WindowPlacement::fitDialog(this, parentWidget());
+        QMessageBox::showEvent(event);
+        WindowPlacement::fitDialog(this, parentWidget());
+    }
 };
+
+void show(QWidget *owner, QMessageBox::Icon icon, const QString &title, const QString &text, const QImage &picture = {})
+{
+    NoticeBox box(owner, icon, title, text, picture);
+    box.exec();
+}
 
 }  // namespace
 
@@ -43,13 +71,15 @@ std::optional<QString> QtUserDialogs::chooseFile(QWidget *owner, const FileDialo
 
 void QtUserDialogs::notice(QWidget *owner, const QString &title, const QString &text)
 {
-    pictureNotice(owner, title, text, {});
+    show(owner, QMessageBox::Information, title, text);
+}
+
+void QtUserDialogs::failureNotice(QWidget *owner, const QString &title, const QString &text)
+{
+    show(owner, QMessageBox::Warning, title, text);
 }
 
 void QtUserDialogs::pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &picture)
 {
-    NoticeBox box(owner, title, text);
-    if (!picture.isNull())
-        box.setIconPixmap(QPixmap::fromImage(picture));
-    box.exec();
+    show(owner, QMessageBox::Information, title, text, picture);
 }

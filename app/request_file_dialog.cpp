@@ -1,6 +1,9 @@
 #include "app/request_file_dialog.h"
 
+#include "ui/window_placement.h"
+
 #include <QAbstractFileIconProvider>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
@@ -58,6 +61,10 @@ RequestFileDialog::RequestFileDialog(QWidget *owner, const FileDialogRequest &re
     }
     if (!request.name.isEmpty())
         selectFile(request.name);
+    // The filter names every pattern: as wide as its text, its box would
+    // widen the dialog past a small screen. It shows what fits.
+    if (auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     widenColumns();
 }
 
@@ -86,7 +93,8 @@ void RequestFileDialog::widenColumns()
 }
 
 // Laid out at its size, the dialog grows by what its list lacks to show
-// every column, and is centred on its owner again.
+// every column, as far as its screen leaves room, and is centred on its
+// owner again; a screen too small for its first size shrinks it.
 void RequestFileDialog::showEvent(QShowEvent *event)
 {
     auto *list = findChild<QTreeView *>();
@@ -96,8 +104,8 @@ void RequestFileDialog::showEvent(QShowEvent *event)
         if (lacking <= 0)
             break;
         resize(width() + lacking, height());
-        adjustPosition(parentWidget());
     }
+    WindowPlacement::fitDialog(this, parentWidget());
     QFileDialog::showEvent(event);
 }
 

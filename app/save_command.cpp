@@ -4,8 +4,8 @@
 #include "app/picture_dialogs.h"
 #include "app/user_dialogs.h"
 #include "face/face_writer.h"
-#include "place/picture_document.h"
 #include "front/shown_name.h"
+#include "place/picture_document.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
@@ -27,8 +27,8 @@ void SaveCommand::saved(QWidget *owner, const QString &path)
 {
     m_pictureDialogs.faceSaved(path);
     if (!m_closeDeferred)
-        m_userDialogs.pictureNotice(owner, QStringLiteral("已完成"), QStringLiteral("图片已经成功生成。\n") + ShownName::of(path),
-                                    QImage(path));
+        m_userDialogs.pictureNotice(owner, QStringLiteral("已完成"),
+                                    QStringLiteral("图片已经成功生成。\n") + ShownName::of(path), QImage(path));
 }
 
 void SaveCommand::run(QWidget *owner, const PictureDocument &document)
@@ -47,7 +47,8 @@ void SaveCommand::run(QWidget *owner, const PictureDocument &document)
             m_crop, document.levels(), document.model().pictureRect(), path, [] { QCoreApplication::processEvents(); },
             document.faceColours());
         if (!result.isWritten())
-            m_userDialogs.notice(owner, UserDialogs::NoticeTitle, FailureNotice::saveFailed(result.failure));
+            m_userDialogs.failureNotice(owner, FailureNotice::SaveFailedTitle,
+                                        FailureNotice::saveFailed(result.failure));
         else
             saved(owner, path);
     }

@@ -35,7 +35,7 @@ struct FileDialogRequest {
 // and notices. The real one shows Qt's dialogs; tests script the answers.
 class UserDialogs {
 public:
-    // The title of every notice but the completion message.
+    // The title of every notice but the completion message and the failures'.
     static inline const QString NoticeTitle = QStringLiteral("提示");
 
     virtual ~UserDialogs() = default;
@@ -47,6 +47,8 @@ public:
 
     // A modal notice: information icon, one OK button.
     virtual void notice(QWidget *owner, const QString &title, const QString &text) = 0;
+    // A notice that something failed: the same with the warning icon.
+    virtual void failureNotice(QWidget *owner, const QString &title, const QString &text) = 0;
     // The same with a picture in place of the icon.
     virtual void pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &picture) = 0;
 };

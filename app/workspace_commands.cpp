@@ -138,7 +138,7 @@ void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const QStrin
     emit earlyPictureGone();
     if (!loaded.ok()) {
         buildLevels();
-        m_dialogs.notice(m_owner, UserDialogs::NoticeTitle, FailureNotice::openFailed(loaded.failure));
+        m_dialogs.failureNotice(m_owner, FailureNotice::OpenFailedTitle, FailureNotice::openFailed(loaded.failure));
         emit openFinished(false);
         return;
     }

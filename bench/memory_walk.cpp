@@ -7,8 +7,8 @@
 #include "app/tool_strip.h"
 #include "app/user_dialogs.h"
 #include "app/workspace_commands.h"
-#include "support/test_access.h"
 #include "place/picture_document.h"
+#include "support/test_access.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -24,6 +24,10 @@ public:
     void notice(QWidget *, const QString &title, const QString &text) override
     {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    void failureNotice(QWidget *owner, const QString &title, const QString &text) override
+    {
+        notice(owner, title, text);
     }
     void pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &) override
     {

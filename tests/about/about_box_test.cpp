@@ -1,6 +1,7 @@
 #include "about/about_box.h"
 #include "tessaly_config.h"
 #include "ui/colours.h"
+#include "ui/window_placement.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -205,9 +206,12 @@ TEST(AboutBox, EachClickOrKeyOnTheLinkOpensThePageAndTheBoxStaysOpen)
     EXPECT_TRUE(box.isVisible());
 }
 
+// Centred on its owner, not on the screen: the box with the frame a window
+// manager adds to it.
 TEST(AboutBox, OpensModalAndCentredOverItsOwner)
 {
     QWidget owner;
+    owner.setGeometry(100, 80, 502, 502);
     owner.show();
     for (int opening = 0; opening < 2; ++opening) {
         bool opened = false;
@@ -217,7 +221,8 @@ TEST(AboutBox, OpensModalAndCentredOverItsOwner)
             if (!shown)
                 return;
             EXPECT_EQ(shown->parentWidget(), &owner);
-            const QPoint offCentre = shown->geometry().center() - owner.screen()->geometry().center();
+            const QMargins frame = WindowPlacement::frameAllowance(owner.screen()->devicePixelRatio());
+            const QPoint offCentre = shown->geometry().marginsAdded(frame).center() - owner.frameGeometry().center();
             EXPECT_LE(std::max(std::abs(offCentre.x()), std::abs(offCentre.y())), 1);
             EXPECT_EQ(textOf(*static_cast<AboutBox *>(shown), "LVersion"), "V1.1.0");
             shown->close();

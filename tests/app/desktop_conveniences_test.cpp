@@ -102,7 +102,7 @@ TEST_F(DesktopConveniencesTest, UnreadablePictureFromOutsideIsReportedAndLeavesT
     const State empty = stateOf(window);
     EXPECT_FALSE(openEnds(window, [&] { window.openPicture(dir.filePath("no such.jpg")); }));
     ASSERT_EQ(dialogs.notices().size(), 1u);
-    EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.notices()[0].title, QStringLiteral("打开失败"));
     EXPECT_EQ(stateOf(window), empty);
     EXPECT_TRUE(TestAccess::document(window).picture().isNull());
 }

@@ -22,6 +22,10 @@ public:
         busyAtNotice = QGuiApplication::overrideCursor() != nullptr;
         ++notices;
     }
+    void failureNotice(QWidget *owner, const QString &title, const QString &text) override
+    {
+        notice(owner, title, text);
+    }
     void pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &) override
     {
         notice(owner, title, text);

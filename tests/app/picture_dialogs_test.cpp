@@ -21,8 +21,8 @@ struct Dialog {
 
 const Dialog Dialogs[] = {
     {"open", &PictureDialogs::openPic, Kind::Open, "载入图片文件",
-     "主流图片文件(*.bmp;*.jpg;*.gif) (*.bmp *.dib *.jpg *.jpeg *.jpe *.jfif *.gif *.png *.webp *.tif *.tiff *.heic "
-     "*.heif *.avif)",
+     "主流图片文件(*.bmp;*.jpg;*.gif;*.dib;*.jpeg;*.jpe;*.jfif;*.png;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif) "
+     "(*.bmp *.dib *.jpg *.jpeg *.jpe *.jfif *.gif *.png *.webp *.tif *.tiff *.heic *.heif *.avif)",
      ""},
     {"save", &PictureDialogs::savePic, Kind::Save, "保存为 Quorvane-时钟背景图片格式", "时钟背景图片(*.gif) (*.gif)",
      "gif"},

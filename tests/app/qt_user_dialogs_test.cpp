@@ -1,5 +1,8 @@
 #include "app/qt_user_dialogs.h"
 
+#include "app/notice_text.h"
+#include "support/modal_script.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -12,43 +15,13 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
-#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
 namespace {
 
-// Acts on the modal windows as they come up, one step each: a step runs
-// when a modal window shows that is not the one the step before acted on
-// (a nested message box, or its dialog again once that box has gone).
-class ModalScript {
-public:
-    using Step = std::function<void(QWidget *)>;
-
-    explicit ModalScript(std::vector<Step> steps) : m_steps(std::move(steps)) { poll(); }
-    ~ModalScript() { EXPECT_EQ(m_next, m_steps.size()) << "not every step ran"; }
-
-private:
-    void poll()
-    {
-        if (m_next == m_steps.size())
-            return;
-        // Scheduled before the step runs: a step may block in a nested loop.
-        QTimer::singleShot(10, &m_context, [this] { poll(); });
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last || !modal->isVisible())
-            return;
-        m_last = modal;
-        m_steps[m_next++](modal);
-    }
-
-    QObject m_context;  // cancels the pending poll when the script ends
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    QPointer<QWidget> m_last;
-};
+QString withoutMarks(QString text) { return text.remove(NoticeText::BreakHere).remove(NoticeText::NoBreak); }
 
 QFileDialog *fileDialog(QWidget *modal)
 {
@@ -234,27 +207,34 @@ TEST_F(QtUserDialogsTest, PictureNoticeShowsThePictureInPlaceOfTheIcon)
         auto *box = qobject_cast<QMessageBox *>(modal);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), "已完成");
-        EXPECT_EQ(box->text(), "图片已经成功生成。\n/out/猫.gif");
+        EXPECT_EQ(withoutMarks(box->text()), "图片已经成功生成。\n/out/猫.gif");
         EXPECT_EQ(box->iconPixmap().toImage().convertToFormat(QImage::Format_ARGB32), face);
         box->button(QMessageBox::Ok)->click();
     }});
     dialogs.pictureNotice(nullptr, "已完成", "图片已经成功生成。\n/out/猫.gif", face);
 }
 
-TEST_F(QtUserDialogsTest, NoticeIsAModalInformationBoxWithOneOk)
+// A notice carries the information icon, a failure's the warning icon.
+TEST_F(QtUserDialogsTest, NoticesAreModalBoxesWithOneOk)
 {
     QWidget owner;
-    ModalScript script({[&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->parentWidget(), &owner);
-        EXPECT_EQ(box->icon(), QMessageBox::Information);
-        EXPECT_EQ(box->windowTitle(), "提示");
-        EXPECT_EQ(box->text(), "您未载入任何图片，请先加载你要处理的图片。");
-        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-        box->button(QMessageBox::Ok)->click();
-    }});
-    dialogs.notice(&owner, "提示", "您未载入任何图片，请先加载你要处理的图片。");
+    for (const bool failure : {false, true}) {
+        SCOPED_TRACE(failure);
+        ModalScript script({[&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->parentWidget(), &owner);
+            EXPECT_EQ(box->icon(), failure ? QMessageBox::Warning : QMessageBox::Information);
+            EXPECT_EQ(box->windowTitle(), failure ? "打开失败" : "提示");
+            EXPECT_EQ(box->text(), "您未载入任何图片，请先加载你要处理的图片。");
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+            box->button(QMessageBox::Ok)->click();
+        }});
+        if (failure)
+            dialogs.failureNotice(&owner, "打开失败", "您未载入任何图片，请先加载你要处理的图片。");
+        else
+            dialogs.notice(&owner, "提示", "您未载入任何图片，请先加载你要处理的图片。");
+    }
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TEST_F(SaveCommandTest, FailureSaysSoAndLeavesTheEarlierFileAndFolder)
 
     ASSERT_EQ(dialogs.notices().size(), 2u);
     const ScriptedDialogs::Call failure = dialogs.notices()[1];
-    EXPECT_EQ(failure.title, "提示");
+    EXPECT_EQ(failure.title, "保存失败");
+    EXPECT_TRUE(failure.failure);
     EXPECT_TRUE(failure.text.startsWith("图片未能生成：" + path("face.gif/again.gif") + "\n"))
         << qPrintable(failure.text);
     EXPECT_GT(failure.text.section('\n', 1).size(), 0);

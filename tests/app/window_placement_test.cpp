@@ -1,6 +1,6 @@
 #include "app/main_window.h"
-#include "app/window_placement.h"
 #include "support/scripted_dialogs.h"
+#include "ui/window_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -115,7 +115,8 @@ TEST_F(WorkspaceCommandsTest, UnreadableFileBeforeAnyPictureLeavesTheGuardInPlac
 {
     openDirectly(broken);
     ASSERT_EQ(scripted.notices().size(), 1u);
-    EXPECT_EQ(scripted.notices()[0].title, "提示");
+    EXPECT_EQ(scripted.notices()[0].title, "打开失败");
+    EXPECT_TRUE(scripted.notices()[0].failure);
     EXPECT_TRUE(scripted.notices()[0].text.startsWith("无法读取图片文件：" + broken + "\n"));
     EXPECT_EQ(workspaceState(model), workspaceState(WorkspaceModel()));
     EXPECT_TRUE(document.picture().isNull());

@@ -139,7 +139,8 @@ protected:
             return false;
         EXPECT_EQ(scripted.notices().size(), notices + 1);
         const ScriptedDialogs::Call notice = scripted.notices().back();
-        EXPECT_EQ(notice.title, QStringLiteral("提示"));
+        EXPECT_EQ(notice.title, QStringLiteral("打开失败"));
+        EXPECT_TRUE(notice.failure);
         EXPECT_TRUE(notice.text.startsWith(CannotRead + path)) << qPrintable(notice.text);
         EXPECT_EQ(state(document), before) << qPrintable(path);
         return true;

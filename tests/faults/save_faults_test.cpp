@@ -96,7 +96,8 @@ protected:
     {
         ASSERT_EQ(dialogs.notices().size(), 1u);
         const ScriptedDialogs::Call notice = dialogs.notices()[0];
-        EXPECT_EQ(notice.title, QStringLiteral("提示"));
+        EXPECT_EQ(notice.title, QStringLiteral("保存失败"));
+        EXPECT_TRUE(notice.failure);
         const QStringList lines = notice.text.split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 2) << qPrintable(notice.text);
         EXPECT_EQ(lines[0], Failed + path);

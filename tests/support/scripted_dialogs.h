@@ -21,6 +21,7 @@ public:
         QString title;  // Notice
         QString text;  // Notice
         QImage picture;  // Notice: null for the information icon
+        bool failure = false;  // Notice: a failure's, with the warning icon
     };
 
     // The next file dialog returns this path, typed as given; cancel() makes
@@ -53,6 +54,11 @@ public:
     void notice(QWidget *owner, const QString &title, const QString &text) override
     {
         calls.push_back({Call::Kind::Notice, owner, {}, title, text, {}});
+    }
+
+    void failureNotice(QWidget *owner, const QString &title, const QString &text) override
+    {
+        calls.push_back({Call::Kind::Notice, owner, {}, title, text, {}, true});
     }
 
     void pictureNotice(QWidget *owner, const QString &title, const QString &text, const QImage &picture) override
