@@ -1,9 +1,13 @@
-// The PNG and WebP readers on a 24-megapixel photo against the plainest read
-// of the same bytes by their libraries (what pngtest and dwebp do: every row
-// into one buffer, nothing kept), and how soon a cancel ends each decode.
+// The PNG, WebP and TIFF readers on a 24-megapixel photo against the
+// plainest read of the same bytes by their libraries (what pngtest and dwebp
+// do: every row, strip or tile into one buffer, nothing kept), and how soon
+// a cancel ends each decode.
 #include "decoders/png_decoder.h"
+#include "decoders/tiff_decoder.h"
+#include "decoders/tiff_file.h"
 #include "decoders/webp_decoder.h"
 #include "support/photo_generator.h"
+#include "support/tiff_files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <png.h>
 #include <thread>
 #include <vector>
@@ -63,6 +68,43 @@ const QByteArray &webpPhoto()
             WebPFree(out);
             return webp;
         });
+    return bytes;
+}
+
+// How TIFF writers lay a photo out.
+struct TiffWriting {
+    const char *name;
+    uint16_t compression;
+    uint32_t rowsPerStrip;  // 0: one strip, or tiles
+    bool tiled;
+};
+
+const TiffWriting TiffWritings[] = {
+    {"deflate16Rows", COMPRESSION_ADOBE_DEFLATE, 16, false},
+    {"deflateOneStrip", COMPRESSION_ADOBE_DEFLATE, 0, false},
+    {"lzw16Rows", COMPRESSION_LZW, 16, false},
+    {"uncompressed16Rows", COMPRESSION_NONE, 16, false},
+    {"deflateTiles256", COMPRESSION_ADOBE_DEFLATE, 0, true},
+};
+
+// Written with libtiff into memory, once a layout.
+const QByteArray &tiffPhoto(const TiffWriting &layout)
+{
+    static std::map<const char *, QByteArray> files;
+    QByteArray &bytes = files[layout.name];
+    if (bytes.isEmpty()) {
+        const QImage photo = photoLikePicture(PhotoSize, 24);
+        TiffLayout tiff;
+        tiff.size = PhotoSize;
+        tiff.compression = layout.compression;
+        tiff.rowsPerStrip = layout.rowsPerStrip;
+        if (layout.tiled)
+            tiff.tile = {256, 256};
+        bytes = tiffFile(tiff, [&](int x, int y, int s) {
+            const QRgb p = reinterpret_cast<const QRgb *>(photo.constScanLine(y))[x];
+            return uint32_t(s == 0 ? qRed(p) : s == 1 ? qGreen(p) : qBlue(p));
+        });
+    }
     return bytes;
 }
 
@@ -120,6 +162,25 @@ void floorWebp(benchmark::State &state)
     }
 }
 
+// Every strip or tile through libtiff into one buffer.
+void floorTiff(benchmark::State &state, const QByteArray &bytes)
+{
+    for (auto _ : state) {
+        const TiffFile file(bytes, Limit);
+        TIFF *tiff = file.handle();
+        const bool tiled = TIFFIsTiled(tiff);
+        std::vector<uchar> buffer(size_t(tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff)));
+        const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (tiled)
+                TIFFReadEncodedTile(tiff, i, buffer.data(), tmsize_t(buffer.size()));
+            else
+                TIFFReadEncodedStrip(tiff, i, buffer.data(), tmsize_t(buffer.size()));
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
 // From the cancel to the end of the decode, which runs on a thread of its
 // own and is well under way when the flag is set.
 void cancel(benchmark::State &state, const PictureDecoder &decoder, const QByteArray &bytes)
@@ -142,6 +203,7 @@ void cancel(benchmark::State &state, const PictureDecoder &decoder, const QByteA
 
 const PngDecoder Png;
 const WebPDecoder WebP;
+const TiffDecoder Tiff;
 
 const bool Registered = [] {
     benchmark::RegisterBenchmark("Open/png24", [](benchmark::State &s) {
@@ -156,6 +218,19 @@ const bool Registered = [] {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Cancel/webp24", [](benchmark::State &s) { cancel(s, WebP, webpPhoto()); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    for (const TiffWriting &layout : TiffWritings) {
+        benchmark::RegisterBenchmark((std::string("Open/tiff24/") + layout.name).c_str(), [&](benchmark::State &s) {
+            open(s, Tiff, tiffPhoto(layout));
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Floor/libtiff24/") + layout.name).c_str(), [&](benchmark::State &s) {
+            floorTiff(s, tiffPhoto(layout));
+        })->Unit(benchmark::kMillisecond);
+    }
+    // A picture in one strip, read by rows.
+    benchmark::RegisterBenchmark("Cancel/tiff24",
+                                 [](benchmark::State &s) { cancel(s, Tiff, tiffPhoto(TiffWritings[1])); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     return true;

@@ -40,10 +40,13 @@ toff_t seekTo(thandle_t handle, toff_t offset, int whence)
 int closeNothing(thandle_t) { return 0; }
 toff_t sizeOf(thandle_t handle) { return toff_t(static_cast<Sink *>(handle)->bytes.size()); }
 int mapNothing(thandle_t, void **, toff_t *) { return 0; }
+// A layout libtiff cannot write (a compression it lacks) is what some tests
+// want: its complaints are not shown.
+int ignore(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 void unmapNothing(thandle_t, void *, toff_t) {}
 
 // The samples from..to of each pixel of a run of pixels, packed from the
-// most significant bit, 16-bit samples in the machine's order.
+// most significant bit, 16 and 32-bit samples in the machine's order.
 std::vector<uchar> packed(const TiffPage &page, int x0, int width, int y, int from, int to)
 {
     const int bits = page.layout.bits;
@@ -53,7 +56,9 @@ std::vector<uchar> packed(const TiffPage &page, int x0, int width, int y, int fr
         for (int s = from; s < to; ++s) {
             const uint32_t value = page.sampleAt(x0 + i, y, s);
             const size_t index = size_t(i) * count + (s - from);
-            if (bits == 16) {
+            if (bits == 32) {
+                std::memcpy(out.data() + 4 * index, &value, 4);
+            } else if (bits == 16) {
                 const auto v = uint16_t(value);
                 std::memcpy(out.data() + 2 * index, &v, 2);
             } else if (bits == 8) {
@@ -147,8 +152,12 @@ QByteArray tiffFile(const std::vector<TiffPage> &pages)
 {
     Sink sink;
     const bool big = !pages.empty() && pages[0].layout.bigEndian;
-    TIFF *tiff = TIFFClientOpen("", big ? "wb" : "wl", &sink, readFrom, writeTo, seekTo, closeNothing, sizeOf,
-                                mapNothing, unmapNothing);
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, ignore, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, ignore, nullptr);
+    TIFF *tiff = TIFFClientOpenExt("", big ? "wb" : "wl", &sink, readFrom, writeTo, seekTo, closeNothing, sizeOf,
+                                   mapNothing, unmapNothing, options);
+    TIFFOpenOptionsFree(options);
     for (const TiffPage &page : pages) {
         setTags(tiff, page.layout);
         if (page.layout.tile.isEmpty())
