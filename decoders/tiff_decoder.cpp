@@ -27,12 +27,15 @@ qint64 bytesOf(QSize size, QImage::Format format)
     return qint64(size.width()) * size.height() * (format == QImage::Format_Grayscale8 ? 1 : 4);
 }
 
-// Samples of unsigned integers, or of L*a*b*, whose a* and b* are signed.
+// Samples of unsigned integers; or of L*a*b*, whose a* and b* are signed,
+// or of LogLuv, which libtiff's codec turns to 8-bit RGB, both converted by
+// libtiff.
 bool samplesRead(TIFF *tiff)
 {
     const auto format = fieldOf<uint16_t>(tiff, TIFFTAG_SAMPLEFORMAT);
-    const bool lab = fieldOf<uint16_t>(tiff, TIFFTAG_PHOTOMETRIC) == PHOTOMETRIC_CIELAB;
-    return format == SAMPLEFORMAT_UINT || (lab && format == SAMPLEFORMAT_INT);
+    const auto photometric = fieldOf<uint16_t>(tiff, TIFFTAG_PHOTOMETRIC);
+    return format == SAMPLEFORMAT_UINT || (photometric == PHOTOMETRIC_CIELAB && format == SAMPLEFORMAT_INT) ||
+           photometric == PHOTOMETRIC_LOGLUV || photometric == PHOTOMETRIC_LOGL;
 }
 
 // libtiff shows L*a*b* on an sRGB screen without adapting its reference

@@ -88,6 +88,10 @@ TiffFile::TiffFile(const QByteArray &bytes, qint64 maxAllocation) : m_state(new 
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, m_state.get());
     m_tiff = TIFFClientOpenExt("", "r", m_state.get(), readFrom, writeNothing, seekTo, closeNothing, sizeOf, mapBytes,
                                unmapNothing, options.get());
+    // What libtiff could not read of a directory it opened all the same (a
+    // tag it skipped) does not make the pixels fail.
+    if (m_tiff)
+        m_state->errors = 0, m_state->overLimit = false;
     // libtiff turns JPEG-compressed YCbCr to RGB itself, subsampling and all.
     uint16_t compression = 0, photometric = 0;
     if (m_tiff && TIFFGetField(m_tiff, TIFFTAG_COMPRESSION, &compression) && compression == COMPRESSION_JPEG &&

@@ -19,7 +19,8 @@ public:
     TiffFile &operator=(const TiffFile &) = delete;
 
     TIFF *handle() const { return m_tiff; }
-    // Whether libtiff reported an error since the handle was opened.
+    // Whether libtiff reported an error since the handle was opened (what it
+    // said while opening does not count).
     bool failed() const;
     // Whether one of those errors was an allocation over maxAllocation.
     bool overLimit() const;

@@ -451,6 +451,22 @@ TEST(TiffDecoder, DataThatEndsEarlyIsDamaged)
         EXPECT_EQ(decoded(whole.first(size)).outcome, Outcome::Corrupt) << size;
 }
 
+// An entry of zeros, as some old writers leave: libtiff says it cannot read
+// it, yet opens the directory, and the picture is still all there.
+TEST(TiffDecoder, ATagLibtiffSkipsLeavesThePicture)
+{
+    QByteArray file = tiffFile(rgb(), pattern);
+    const qsizetype entry = entryValueAt(file, TIFFTAG_ORIENTATION) - 8;
+    std::fill_n(file.data() + entry, 12, '\0');
+    const DecodedPicture result = decoded(file);
+    ASSERT_EQ(result.outcome, Outcome::Decoded);
+    EXPECT_EQ(firstDifference(result.image,
+                              [](int x, int y) {
+                                  return qRgb(int(pattern(x, y, 0)), int(pattern(x, y, 1)), int(pattern(x, y, 2)));
+                              }),
+              "");
+}
+
 TEST(TiffDecoder, UnsupportedKindsAreToldFromDamage)
 {
     TiffLayout jpeg2000 = rgb();
