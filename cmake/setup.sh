@@ -15,7 +15,7 @@ tessaly_packages=(
 tessaly_test_packages=(
   # The colour test's reference conversion.
   liblcms2-dev
-  # Qt's TIFF and WebP writers, for files some tests read back.
+  # Qt's TIFF writer, for files some tests read back.
   qt6-image-formats-plugins
   # The fuzz targets: clang and its libFuzzer runtime.
   clang libclang-rt-14-dev

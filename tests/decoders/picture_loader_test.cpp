@@ -4,6 +4,8 @@
 #include "support/files.h"
 #include "support/heif_files.h"
 #include "support/pictures.h"
+#include "support/png_files.h"
+#include "support/webp_files.h"
 #include "base/picture_file.h"
 
 #include <QBuffer>
@@ -137,7 +139,9 @@ TEST(PictureLoader, EveryFormatGivesItsPixelsUpright)
     const Case cases[] = {
         {"BMP", writtenByQt(shown, "BMP"), 0},
         {"PNG", writtenByQt(shown, "PNG"), 0},
-        {"WebP", writtenByQt(shown, "WEBP"), 0},
+        {"PNG turned", writtenByQt(stored, "PNG").insert(33, pngChunk("eXIf", exifOrientationData(6))), 0},
+        {"WebP", webpFile(shown), 0},
+        {"WebP turned", webpWithChunk(webpFile(stored), "EXIF", exifOrientationData(6)), 0},
         {"TIFF", writtenByQt(shown, "TIFF"), 0},
         {"TIFF turned", writtenByQt(stored, "TIFF", T::TransformationRotate90), 0},
         // libheif's lossless path rounds a saturated channel by one step.

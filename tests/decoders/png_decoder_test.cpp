@@ -182,14 +182,6 @@ TEST(PngDecoder, TransparencyKeysAndTables)
     }
 }
 
-// An eXIf chunk: a TIFF structure whose IFD0 holds the orientation.
-QByteArray exifChunk(int orientation)
-{
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
-    tiff += bytes({0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0, 0, 0, 0, 0});
-    return pngChunk("eXIf", tiff);
-}
-
 TEST(PngDecoder, ExifOrientationIsHandedOn)
 {
     const QImageIOHandler::Transformations want[] = {
@@ -200,8 +192,8 @@ TEST(PngDecoder, ExifOrientationIsHandedOn)
         T::TransformationRotate270,
     };
     for (int orientation = 0; orientation <= 8; ++orientation) {
-        const DecodedPicture decoded =
-            decode(PngFile{2, 1, 8, 2, false, {1, 2, 3, 4, 5, 6}, exifChunk(orientation)}.bytes());
+        const DecodedPicture decoded = decode(
+            PngFile{2, 1, 8, 2, false, {1, 2, 3, 4, 5, 6}, pngChunk("eXIf", exifOrientationData(orientation))}.bytes());
         ASSERT_EQ(decoded.outcome, Outcome::Decoded);
         EXPECT_EQ(decoded.upright, want[orientation]) << orientation;
         EXPECT_EQ(decoded.image.size(), QSize(2, 1));  // stored, for the loader to turn

@@ -100,15 +100,6 @@ TEST(WebPDecoder, AnAnimationShowsItsFirstFrameOnATransparentCanvas)
               (std::vector<QRgb>{Clear, Clear, Red, Red, Clear, Clear, Red, Red, Clear, Clear, Clear, Clear}));
 }
 
-// EXIF data as the container holds it: the TIFF structure, orientation in
-// IFD0.
-QByteArray exif(int orientation)
-{
-    const char tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, char(orientation),
-                         0,   0,   0,  0, 0, 0, 0};
-    return QByteArray(tiff, sizeof tiff);
-}
-
 TEST(WebPDecoder, ContainerChunksGiveOrientationAndProfile)
 {
     const QByteArray still = webpFile(pictureOf({3, 2}, std::vector<QRgb>(6, Green)));
@@ -118,7 +109,7 @@ TEST(WebPDecoder, ContainerChunksGiveOrientationAndProfile)
                                                 {3, T::TransformationRotate180},
                                                 {2, T::TransformationMirror},
                                                 {1, T::TransformationNone}}) {
-            const DecodedPicture decoded = decode(webpWithChunk(file, "EXIF", exif(orientation)));
+            const DecodedPicture decoded = decode(webpWithChunk(file, "EXIF", exifOrientationData(orientation)));
             ASSERT_EQ(decoded.outcome, Outcome::Decoded);
             EXPECT_EQ(decoded.upright, want) << orientation;
         }

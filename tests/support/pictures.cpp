@@ -30,3 +30,12 @@ int largestChannelDifference(const QImage &a, const QImage &b)
             largest = std::max(largest, std::abs(int(x[i] >> shift & 0xFF) - int(y[i] >> shift & 0xFF)));
     return largest;
 }
+
+QByteArray exifOrientationData(int orientation)
+{
+    // "MM", 42, IFD0 at 8: one entry, Orientation (0x0112), SHORT, count 1,
+    // the value; no next IFD.
+    const char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, char(orientation),
+                         0,   0,   0, 0,  0, 0, 0, 0};
+    return QByteArray(tiff, sizeof tiff);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -12,3 +13,6 @@ std::vector<QRgb> pixelsOf(const QImage &image);
 // The largest difference of one channel (alpha included) between two
 // pictures' pixels; 256 when their sizes differ.
 int largestChannelDifference(const QImage &a, const QImage &b);
+// EXIF data as PNG and WebP hold it: a TIFF structure whose IFD0 holds the
+// orientation alone (1 to 8; 0 for none of its entries), big-endian.
+QByteArray exifOrientationData(int orientation);
