@@ -22,7 +22,8 @@ const QByteArrayView Signature("\x89PNG\r\n\x1A\n", 8);
 constexpr qsizetype ChunkFrameBytes = 12;
 // The IHDR chunk comes first: its width and height follow its type.
 constexpr qsizetype IhdrTypeAt = 12, WidthAt = 16, HeightAt = 20, ColourTypeAt = 25, IhdrEnd = 33;
-// The chunks ever read at all; libpng caches no more of the others.
+// The ancillary chunks (text, sPLT, unknown) libpng may hold at once: none
+// is kept here, so this only bounds a chunk handling that changes later.
 constexpr int ChunksCached = 16;
 
 struct Chunk {

@@ -38,6 +38,14 @@ struct Release {
 template <typename T>
 using Owned = std::unique_ptr<T, Release>;
 
+// libwebp's own memory for a frame, bytes, at most.
+qint64 libwebpBytes(qint64 width, qint64 height, bool lossless, bool alpha)
+{
+    const qint64 subImages = 3 * ((width + 3) / 4) * ((height + 3) / 4) * 4;
+    const qint64 alphaPlane = alpha && !lossless ? width * height : 0;
+    return RowBytesPerColumn * width + (lossless || alpha ? subImages : 0) + alphaPlane;
+}
+
 // A chunk of the container, or nothing.
 QByteArray chunk(const WebPDemuxer *demux, const char *fourcc)
 {
@@ -95,7 +103,7 @@ DecodedPicture decodeDemuxed(const WebPDemuxer *demux, const DecodeRequest &requ
         return {{}, outcomeOf(parsed)};
     const bool lossless = features.format == 2;
     if (!headerLimit::fits(width, height) ||
-        width * height * 4 + WebPDecoder::libwebpBytes(place.width(), place.height(), lossless, features.has_alpha) >
+        width * height * 4 + libwebpBytes(place.width(), place.height(), lossless, features.has_alpha) >
             request.byteLimit)
         return {{}, Outcome::TooLarge};
 
@@ -128,11 +136,4 @@ DecodedPicture WebPDecoder::decode(const QByteArray &bytes, const DecodeRequest 
     if (!demux)
         return {{}, Outcome::Corrupt};
     return decodeDemuxed(demux.get(), request);
-}
-
-qint64 WebPDecoder::libwebpBytes(qint64 width, qint64 height, bool lossless, bool alpha)
-{
-    const qint64 subImages = 3 * ((width + 3) / 4) * ((height + 3) / 4) * 4;
-    const qint64 alphaPlane = alpha && !lossless ? width * height : 0;
-    return RowBytesPerColumn * width + (lossless || alpha ? subImages : 0) + alphaPlane;
 }

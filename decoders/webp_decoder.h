@@ -19,15 +19,11 @@
 class WebPDecoder : public PictureDecoder {
 public:
     bool recognises(QByteArrayView head) const override;
-    // byteLimit counts the canvas at four bytes a pixel and what libwebp
-    // allocates for the first frame (see libwebpBytes).
+    // byteLimit counts the canvas at four bytes a pixel and, at most, what
+    // libwebp allocates for the first frame: a few hundred bytes a column
+    // for its rows of macroblocks or of lossless pixels; for lossless data
+    // (a lossless picture, or the alpha of a lossy one) three sub-images at
+    // a 16th of the pixels, four bytes each (predictors, colour transforms,
+    // entropy codes); for a lossy frame's alpha a byte a pixel.
     DecodedPicture decode(const QByteArray &bytes, const DecodeRequest &request) const override;
-
-    // libwebp's own memory for a frame, bytes, at most: a few hundred bytes
-    // a column for its rows of macroblocks or of lossless pixels; for
-    // lossless data (a lossless picture, or the alpha of a lossy one) three
-    // sub-images at a 16th of the pixels, four bytes each (predictors,
-    // colour transforms, entropy codes); for a lossy frame's alpha a byte a
-    // pixel.
-    static qint64 libwebpBytes(qint64 width, qint64 height, bool lossless, bool alpha);
 };
