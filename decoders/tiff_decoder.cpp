@@ -77,13 +77,15 @@ struct RgbaImage : TIFFRGBAImage {
 };
 
 // libtiff's packed pixels, red in the low byte and alpha premultiplied, as
-// the picture's, in place.
+// the picture's, in place; a colour stored above its alpha is clipped to it.
 void fromPacked(uchar *row, qsizetype count)
 {
     auto *pixels = reinterpret_cast<uint32_t *>(row);
     for (qsizetype x = 0; x < count; ++x) {
         const uint32_t p = pixels[x];
-        pixels[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
+        const int a = int(TIFFGetA(p));
+        pixels[x] =
+            qRgba(std::min(int(TIFFGetR(p)), a), std::min(int(TIFFGetG(p)), a), std::min(int(TIFFGetB(p)), a), a);
     }
 }
 

@@ -14,8 +14,9 @@
 // DecodedPicture::upright.
 //
 // Unsupported: a compression libtiff was built without, samples that are
-// signed or floating point, colour kinds neither reads. Damaged: anything
-// libtiff reports as an error while reading the directory or the pixels.
+// signed or floating point (L*a*b*'s and LogLuv's apart), colour kinds
+// neither reads. Damaged: a first directory libtiff cannot open, and any
+// error it reports while reading the pixels.
 class TiffDecoder : public PictureDecoder {
 public:
     // Classic and big TIFF, in either byte order.
