@@ -11,10 +11,9 @@
 // A TIFF's rows from the top, each as the row of every plane TiffSamples
 // reads. Tiles, and strips of up to BandBytes that fit in the room, are read
 // a row of tiles or a strip at a time (libtiff inflates a whole strip
-// faster); other strips a
-// row at a time, so that a strip of the whole picture costs a row, each
-// plane of such a picture through a handle of its own so that no plane's
-// strip is decoded twice.
+// faster); other strips a row at a time, so that a strip of the whole
+// picture costs a row, each plane of such a picture through a handle of its
+// own so that no plane's strip is decoded twice.
 class TiffRows {
 public:
     static constexpr qint64 BandBytes = qint64(16) << 20;  // a strip's, decoded
