@@ -77,20 +77,25 @@ TEST(PictureDocument, UndoAndRedoStepThroughEachChangeAndADragIsOne)
     EXPECT_FALSE(history.undo(document.standing())) << "an open forgets";
 }
 
-// Turned and zoomed, the open's place is the unturned picture at factor 1,
-// centred.
-TEST(PictureDocument, OpenStandingIsUnturnedAtFactorOne)
+// Turned and zoomed, the open's place is the unturned picture as the open
+// put it: centred at factor 1, or framed where it is larger than the
+// workspace.
+TEST(PictureDocument, OpenStandingIsUnturnedAsOpened)
 {
-    PictureDocument document;
-    document.open(flatPicture({300, 225}, qRgb(255, 0, 0)));
-    const PictureDocument::Standing opened = document.standing();
-    document.model().zoomIn();
-    const PictureDocument::Standing turned = document.turnedStanding(false);
-    EXPECT_EQ(turned.turns, 3);
-    EXPECT_EQ(turned.place.picWidth, opened.place.picHeight);
-    document.standAs(turned, flatPicture({225, 300}, qRgb(255, 0, 0)));
-    EXPECT_EQ(document.picture().size(), QSize(225, 300));
-    EXPECT_EQ(document.openStanding(), opened);
+    for (const QSize size : {QSize(300, 225), QSize(1600, 1200)}) {
+        SCOPED_TRACE(size.width());
+        PictureDocument document;
+        document.open(flatPicture(size, qRgb(255, 0, 0)));
+        const PictureDocument::Standing opened = document.standing();
+        EXPECT_EQ(opened.place.picScale, size.width() > 479 ? 0.1875f : 1);
+        document.model().zoomIn();
+        const PictureDocument::Standing turned = document.turnedStanding(false);
+        EXPECT_EQ(turned.turns, 3);
+        EXPECT_EQ(turned.place.picWidth, opened.place.picHeight);
+        document.standAs(turned, flatPicture(size.transposed(), qRgb(255, 0, 0)));
+        EXPECT_EQ(document.picture().size(), size.transposed());
+        EXPECT_EQ(document.openStanding(), opened);
+    }
 }
 
 }  // namespace
