@@ -9,11 +9,11 @@
 #include "face/face_writer.h"
 #include "front/command_line.h"
 #include "front/failure_reason.h"
+#include "front/shown_name.h"
 #include "place/workspace_geometry.h"
 #include "place/workspace_model.h"
 #include "render/picture_turn.h"
 #include "render/workspace_painter.h"
-#include "front/shown_name.h"
 
 #include <QTextStream>
 #include <memory>
@@ -75,8 +75,7 @@ struct OptionRow {
 
 const OptionRow OptionRows[] = {
     {"zoom", "N",
-     "从打开时的缩放起缩放 N 步，与窗口相同：0.25 倍以上每步 0.25 倍，以下把每次减半分作两步"
-     "（0.25、0.1875、0.125、0.09375……）；N 为负时缩小",
+     "从打开时的倍数起缩放 N 步，与窗口相同（0.25 倍以上每步 0.25，以下每步至多缩小三分之一）；N 为负时缩小",
      [](const QString &value, ExportOptions &options) { return storeWhole(value, options.zoomSteps); }},
     {"move", "DX,DY", "像拖动一次一样移动 DX、DY 像素",
      [](const QString &value, ExportOptions &options) { return storeMove(value, options.move); }},
