@@ -4,6 +4,7 @@
 #include "base/image_memory.h"
 #include "decoders/exif_orientation.h"
 #include "decoders/jpeg/jpeg_colour_profile.h"
+#include "decoders/jpeg/jpeg_segments.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -26,17 +27,28 @@ namespace {
 // before they are spread over the output's columns.
 constexpr int BandRows = 16;
 
-// More scans than any encoder writes: a file with more is made to keep the
-// decoder busy (each scan may pass over the whole picture again).
-constexpr int MaxScans = 1000;
+// More scans than any encoder writes (a few dozen at most): a file with
+// more is made to keep the decoder busy, each scan passing over the blocks
+// of its components again.
+constexpr int MaxScans = 100;
+
+// The most blocks all the scans together may pass over, a block counted once
+// for each scan that codes its component. A progressive photo of 100
+// megapixels takes at most some 10 scans over 1.5 million blocks of each of
+// 3 components, 45 million; the largest whose coefficients fit the memory
+// limit, in libjpeg's usual 10 scans, under 40 million. Even a block without
+// data costs the decoder up to 27 ns a scan (arithmetic-coded DC), so a file
+// at the budget costs at most 3 s, as much as a real photo that size.
+constexpr qint64 MaxScanBlocks = 100'000'000;
 
 struct ErrorManager {
     jpeg_error_mgr pub;  // first: libjpeg hands back a pointer to it
     std::jmp_buf jump;
     int dataLost;  // warnings that mean part of the picture is missing
-    int endMissing;  // the data ended before the end marker
     bool outOfMemory;  // libjpeg would have needed more than it was allowed
-    jpeg_progress_mgr progress;  // counts the scans
+    bool endMeansLoss;  // the end of the data cuts a scan short, not just the end marker
+    int scans;  // the scans the markers announce
+    jpeg_progress_mgr progress;
     const std::atomic_bool *cancelled;  // may be null
 };
 
@@ -48,50 +60,80 @@ struct ErrorManager {
 }
 
 // Called between the pieces of input a file of several scans is read in,
-// and before each call for rows.
-void countScans(j_common_ptr info)
+// and before each call for rows. Lost data ends the decode at once, as a
+// cancel does: the file is refused anyway. So does a scan the markers did
+// not announce, which the budget did not count.
+void watchProgress(j_common_ptr info)
 {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
-        info->err->msg_code = JERR_BAD_PROGRESSION;
+    const auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    if (errors->dataLost > 0 || reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > errors->scans ||
+        (errors->cancelled && errors->cancelled->load(std::memory_order_relaxed)))
         leave(info);
+}
+
+// The blocks of a component that libjpeg keeps and decodes: a block for every
+// 8 x 8 pixels, padded to whole MCUs.
+qint64 paddedBlocks(const jpeg_component_info &component)
+{
+    const auto padded = [](qint64 blocks, int factor) { return (blocks + factor - 1) / factor * factor; };
+    return padded(component.width_in_blocks, component.h_samp_factor) *
+           padded(component.height_in_blocks, component.v_samp_factor);
+}
+
+// Whether the file's scans, as its markers announce them, stay within
+// MaxScans and MaxScanBlocks; counts them into scans.
+bool scansWithinBudget(const jpeg_decompress_struct &info, QByteArrayView bytes, int &scans)
+{
+    const std::vector<QByteArrayView> headers = JpegSegments::scanHeaders(bytes, MaxScans + 1);
+    scans = int(headers.size());
+    if (scans > MaxScans)
+        return false;
+    qint64 blocks = 0;
+    for (const QByteArrayView header : headers) {
+        const int count = header.isEmpty() ? 0 : uchar(header[0]);
+        for (int i = 0; i < count && 1 + 2 * i < header.size(); ++i)
+            for (int c = 0; c < info.num_components; ++c)
+                if (info.comp_info[c].component_id == uchar(header[1 + 2 * i]))
+                    blocks += paddedBlocks(info.comp_info[c]);
     }
-    const std::atomic_bool *cancelled = reinterpret_cast<ErrorManager *>(info->err)->cancelled;
-    if (cancelled && cancelled->load(std::memory_order_relaxed))
-        leave(info);
+    return blocks <= MaxScanBlocks;
 }
 
 // What libjpeg allocates beyond the picture for a file of several scans
 // (progressive ones): the coefficients of the whole picture, a block of 64
-// for every 8 x 8 pixels of each component, padded to whole MCUs.
+// of each component.
 qint64 coefficientBytes(jpeg_decompress_struct &info)
 {
     if (!jpeg_has_multiple_scans(&info))
         return 0;
-    const auto padded = [](qint64 blocks, int factor) { return (blocks + factor - 1) / factor * factor; };
     qint64 total = 0;
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info &component = info.comp_info[c];
-        total += padded(component.width_in_blocks, component.h_samp_factor) *
-                 padded(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
-    }
+    for (int c = 0; c < info.num_components; ++c)
+        total += paddedBlocks(info.comp_info[c]) * qint64(sizeof(JBLOCK));
     return total;
 }
 
 // libjpeg fills what a cut or damaged scan lacks with grey or with the last
 // good data and only warns. Those warnings make the file unreadable; others
 // (extra bytes before a marker, an odd JFIF version) leave it whole. The end
-// of the data alone says nothing yet: a scan that still needed bits also
-// warns of the marker it hit.
+// of the data alone says nothing of a single Huffman-coded scan, which also
+// warns of the marker it hit when it still needed bits. An arithmetic-coded
+// scan may end in a marker where its last bytes would be zeros, so only the
+// end of the data tells it was cut; and a file of several scans without its
+// end marker cannot be told from one cut between two scans.
 void noteMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return;  // trace messages
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
     switch (info->err->msg_code) {
-    case JWRN_JPEG_EOF: ++reinterpret_cast<ErrorManager *>(info->err)->endMissing; break;
+    case JWRN_JPEG_EOF:
+        if (errors->endMeansLoss)
+            ++errors->dataLost;
+        break;
     case JWRN_HIT_MARKER:
     case JWRN_MUST_RESYNC:
     case JWRN_HUFF_BAD_CODE:
-    case JWRN_ARITH_BAD_CODE: ++reinterpret_cast<ErrorManager *>(info->err)->dataLost; break;
+    case JWRN_ARITH_BAD_CODE: ++errors->dataLost; break;
     default: break;
     }
 }
@@ -317,9 +359,10 @@ DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByte
                                                                                          : Outcome::Corrupt;
         return refused(outcome);
     }
-    // A progressive file without its end marker cannot be told from one cut
-    // between two scans.
+    if (!scansWithinBudget(info, bytes, errors.scans))
+        return refused(Outcome::Corrupt);
     const bool multipleScans = jpeg_has_multiple_scans(&info);
+    errors.endMeansLoss = multipleScans || info.arith_code;
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
     if (!headerLimit::fits(width, height))
@@ -368,7 +411,7 @@ DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByte
         ImageMemory::Prefault prefault(image, turn ? Order::Scattered : flip ? Order::BottomUp : Order::TopDown);
         read = readPixels(&info, &errors, &target, &cut, &prefault);
     }
-    if (!read || errors.dataLost > 0 || (errors.endMissing > 0 && multipleScans))
+    if (!read || errors.dataLost > 0)
         return refused(errors.outOfMemory ? Outcome::TooLarge : Outcome::Corrupt);
     return {{std::move(image), Outcome::Decoded}, part.topLeft(), uprightSize};
 }
@@ -379,7 +422,7 @@ void prepare(jpeg_decompress_struct &info, ErrorManager &errors)
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = leave;
     errors.pub.emit_message = noteMessage;
-    errors.progress.progress_monitor = countScans;
+    errors.progress.progress_monitor = watchProgress;
 }
 
 DecodedPart decodeWithErrors(const QByteArray &bytes, const DecodeRequest &request,

@@ -9,10 +9,11 @@
 // pixels; the ICC profile becomes the picture's colour space.
 //
 // A file whose scan data is cut short or damaged is refused rather than
-// shown with a grey or smeared part, and so is a file of more than 1000
-// scans. The limit is checked before any pixel is decoded, and libjpeg's own
-// memory counts within it; a cancel ends the decode within a row or a scan's
-// band.
+// shown with a grey or smeared part, and so is one whose scans, counted from
+// its markers before any is decoded, are more than 100 or pass over more than
+// 100 million blocks in all. The limit is checked before any pixel is
+// decoded, and libjpeg's own memory counts within it; a cancel ends the
+// decode within a row or a scan's band.
 //
 // Unsupported: a valid file of a kind this build of libjpeg does not decode
 // (12 or 16 bits a sample, lossless, hierarchical).

@@ -150,6 +150,38 @@ big = bytearray(small)
 struct.pack_into('>HH', big, sof[1] + 5, 16000, 16000)
 open('huge_progressive.jpg', 'wb').write(bytes(big))
 
+# Progressive grey frames of a few bytes claiming large pictures, each scan a
+# pass of the decoder over every block.
+def jpeg_segment(marker, payload):
+    return bytes((0xFF, marker)) + struct.pack('>H', len(payload) + 2) + payload
+
+def grey_frame(marker, width, height):
+    quant = jpeg_segment(0xDB, b'\x00' + b'\x01' * 64)
+    return b'\xff\xd8' + quant + jpeg_segment(marker, struct.pack('>BHHB', 8, height, width, 1) + b'\x01\x11\x00')
+
+def grey_scan(first, last):
+    return jpeg_segment(0xDA, bytes((1, 1, 0, first, last, 0)))
+
+def stuffed(bits):
+    """Entropy-coded bytes: padded with ones, an FF followed by 00."""
+    bits += '1' * (-len(bits) % 8)
+    out = bytearray()
+    for i in range(0, len(bits), 8):
+        out.append(int(bits[i:i + 8], 2))
+        if out[-1] == 0xFF:
+            out.append(0)
+    return bytes(out)
+
+# Arithmetic-coded, 23000 x 23000, 999 scans without data: the decoder reads
+# zeros, as that coding allows.
+open('empty_arithmetic_scans.jpg', 'wb').write(grey_frame(0xCA, 23000, 23000) + grey_scan(0, 0) * 999 + b'\xff\xd9')
+# Huffman-coded, 13000 x 13000: 40 scans, few enough, each nothing but runs
+# of 32767 empty blocks (the only code, 0, is EOB14), 106 million blocks in all.
+runs = -(-(13000 // 8) ** 2 // 32767)
+eob_table = jpeg_segment(0xC4, b'\x10' + bytes([1] + [0] * 15) + b'\xe0')
+eob_scan = grey_scan(1, 63) + stuffed(('0' + '1' * 14) * runs)
+open('end_of_band_scans.jpg', 'wb').write(grey_frame(0xC2, 13000, 13000) + eob_table + eob_scan * 40 + b'\xff\xd9')
+
 def bmp(name, width, height, bits, compression, palette, pixels, colours_used=None):
     used = len(palette) if colours_used is None else colours_used
     table = b''.join(bytes((b, g, r, 0)) for r, g, b in palette)

@@ -372,31 +372,6 @@ TEST_F(PictureLoaderTest, RefusesWhatIsNotAPictureFileOfItsFormatsForWhatItIs)
     }
 }
 
-// The first scan of a progressive file given again and again: libjpeg only
-// warns, and each scan may cost a pass over the whole picture.
-QByteArray withScans(const QByteArray &progressive, int scans)
-{
-    const qsizetype sos = progressive.indexOf("\xFF\xDA");
-    qsizetype end = sos + 2;
-    while (!(progressive[end] == '\xFF' && progressive[end + 1] != 0 && (uchar(progressive[end + 1]) & 0xF8) != 0xD0))
-        ++end;
-    const QByteArray scan = progressive.mid(sos, end - sos);
-    const int present = int(progressive.count("\xFF\xDA"));
-    return progressive.left(end) + scan.repeated(scans - present) + progressive.mid(end);
-}
-
-TEST_F(PictureLoaderTest, ProgressiveFilesOfMoreThanAThousandScansAreRefused)
-{
-    QImageWriter writer(path("p.jpg"), "JPEG");
-    writer.setProgressiveScanWrite(true);
-    ASSERT_TRUE(writer.write(busy(24, 16)));
-    QFile file(path("p.jpg"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray progressive = file.readAll();
-    EXPECT_TRUE(PictureLoader::decode(withScans(progressive, 1000), "1000").ok());
-    EXPECT_EQ(PictureLoader::decode(withScans(progressive, 1001), "1001").failure.kind, Failure::Kind::Damaged);
-}
-
 // An open the user has given up on (Esc, or the window closed) stops its
 // decode instead of running it to the end; baseline and progressive files
 // spend their time in different parts of libjpeg.

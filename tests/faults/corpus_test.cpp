@@ -200,6 +200,8 @@ TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
         {"svg_fifo.jpg", Kind::NotSupported},
         {"many_scans.jpg", Kind::Damaged},
         {"huge_progressive.jpg", Kind::PictureTooLarge},
+        {"empty_arithmetic_scans.jpg", Kind::Damaged},
+        {"end_of_band_scans.jpg", Kind::Damaged},
         {"rle8_run_below_picture.bmp", Kind::Damaged},
         {"rle8_no_end.bmp", Kind::Damaged},
         {"rle8_delta_past_end.bmp", Kind::Damaged},
