@@ -2,41 +2,31 @@
 //
 // How like the photo a face looks, as the eye sees it at a normal distance:
 // each photo is opened as the window opens it, zoomed in quarter steps until
-// its shorter side just covers the circle, and cut out; the crop, the face
-// Tessaly saves from it and ImageMagick's Floyd-Steinberg remap of it onto
-// the 125 cube colours are blurred (Gaussian, sigma 1 pixel, each channel),
-// and the blurred faces are compared with the blurred crop as the root mean
-// square over the opaque pixels at least 3 pixels inside the circle's edge.
-// Prints one row a photo and the means; a table to read, not a test.
-#include "gif/colour_cube.h"
-#include "gif/indexed_picture.h"
+// its shorter side just covers the circle, and cut out; the face Tessaly
+// saves from the crop, without and with dithering, and ImageMagick's
+// Floyd-Steinberg remap of the crop onto the 125 cube colours are measured
+// against the crop (FaceError): the blurred error of code values (which a
+// screen does not add), of light, and an S-CIELAB-like Delta E. Then flat
+// greys: how much lighter or darker the dithered faces show them. Prints
+// tables to read, not a test.
+#include "bench/face_error.h"
+#include "decoders/picture_loader.h"
 #include "face/circle_crop.h"
 #include "face/face_writer.h"
 #include "front/failure_reason.h"
-#include "decoders/picture_loader.h"
+#include "gif/colour_cube.h"
 #include "place/workspace_geometry.h"
 #include "place/workspace_model.h"
+#include "support/screen_colour.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <array>
-#include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace {
-
-constexpr double Sigma = 1.0;
-constexpr int BlurRadius = 4;  // taps beyond 4 sigma weigh nothing at 8 bits
-constexpr int Inset = 3;  // pixels kept away from the circle's edge
-
-// One channel of a picture as numbers, row by row.
-using Plane = std::vector<double>;
-
-bool opaque(QRgb pixel) { return qAlpha(pixel) >= IndexedPicture::OpaqueAlpha; }
 
 // The photo at its place under the circle: centred as an open leaves it,
 // then zoomed to the smallest quarter step whose shorter side covers the
@@ -60,87 +50,6 @@ QRectF placeToCover(QSize photo)
     return model.pictureRect();
 }
 
-// The face minus the crop, one plane a channel; nothing outside the crop's
-// opaque pixels, where the clock shows its own background either way.
-std::array<Plane, 3> difference(const QImage &face, const QImage &crop)
-{
-    std::array<Plane, 3> planes;
-    for (Plane &plane : planes)
-        plane.assign(static_cast<size_t>(crop.width()) * crop.height(), 0.0);
-    for (int y = 0; y < crop.height(); ++y)
-        for (int x = 0; x < crop.width(); ++x) {
-            const QRgb original = crop.pixel(x, y);
-            if (!opaque(original))
-                continue;
-            const QRgb made = face.pixel(x, y);
-            const size_t i = static_cast<size_t>(y) * crop.width() + x;
-            planes[0][i] = qRed(made) - qRed(original);
-            planes[1][i] = qGreen(made) - qGreen(original);
-            planes[2][i] = qBlue(made) - qBlue(original);
-        }
-    return planes;
-}
-
-std::array<double, 2 * BlurRadius + 1> gaussian()
-{
-    std::array<double, 2 * BlurRadius + 1> taps;
-    double sum = 0;
-    for (int i = -BlurRadius; i <= BlurRadius; ++i)
-        sum += taps[i + BlurRadius] = std::exp(-i * i / (2 * Sigma * Sigma));
-    for (double &tap : taps)
-        tap /= sum;
-    return taps;
-}
-
-// Blurring is linear, so the blurred face less the blurred crop is the
-// blurred difference; beyond the square the difference is 0.
-Plane blurred(const Plane &plane, int width, int height)
-{
-    static const auto taps = gaussian();
-    Plane across(plane.size(), 0.0), result(plane.size(), 0.0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int i = -BlurRadius; i <= BlurRadius; ++i)
-                if (x + i >= 0 && x + i < width)
-                    across[y * width + x] += taps[i + BlurRadius] * plane[y * width + x + i];
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int i = -BlurRadius; i <= BlurRadius; ++i)
-                if (y + i >= 0 && y + i < height)
-                    result[y * width + x] += taps[i + BlurRadius] * across[(y + i) * width + x];
-    return result;
-}
-
-// Opaque pixels whose every pixel within Inset is opaque too.
-bool wellInside(const QImage &crop, int x, int y)
-{
-    for (int dy = -Inset; dy <= Inset; ++dy)
-        for (int dx = -Inset; dx <= Inset; ++dx) {
-            if (dx * dx + dy * dy > Inset * Inset)
-                continue;
-            if (!crop.valid(x + dx, y + dy) || !opaque(crop.pixel(x + dx, y + dy)))
-                return false;
-        }
-    return true;
-}
-
-double blurredError(const QImage &face, const QImage &crop)
-{
-    const std::array<Plane, 3> planes = difference(face.convertToFormat(QImage::Format_ARGB32), crop);
-    double sum = 0;
-    long count = 0;
-    for (const Plane &plane : planes) {
-        const Plane blur = blurred(plane, crop.width(), crop.height());
-        for (int y = 0; y < crop.height(); ++y)
-            for (int x = 0; x < crop.width(); ++x)
-                if (wellInside(crop, x, y)) {
-                    sum += blur[y * crop.width() + x] * blur[y * crop.width() + x];
-                    ++count;
-                }
-    }
-    return count ? std::sqrt(sum / count) : 0.0;
-}
-
 QImage cubeColours()
 {
     QImage cube(ColourCube::Colours, 1, QImage::Format_RGB32);
@@ -148,27 +57,22 @@ QImage cubeColours()
     return cube;
 }
 
-struct Row {
-    double nearest, ours, magick;
+// The crop of a picture, the two faces Tessaly saves of it and
+// ImageMagick's, written into the work folder under the name.
+struct Faces {
+    QImage crop, nearest, dithered, magick;
 };
 
-// The three errors of one photo; false when a step failed.
-bool measure(const QString &photoPath, const QDir &work, const QString &convert, Row &row)
+bool makeFaces(const QImage &picture, const QString &name, const QDir &work, const QString &convert, Faces &faces)
 {
-    const PictureLoadResult loaded = PictureLoader::load(photoPath);
-    if (!loaded.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(FailureReason::text(loaded.failure)));
-        return false;
-    }
-    const QString name = QFileInfo(photoPath).completeBaseName();
     const QString cropPath = work.filePath(name + QStringLiteral("-crop.png"));
     const QString nearestPath = work.filePath(name + QStringLiteral("-nearest.gif"));
-    const QString oursPath = work.filePath(name + QStringLiteral("-dithered.gif"));
+    const QString ditheredPath = work.filePath(name + QStringLiteral("-dithered.gif"));
     const QString magickPath = work.filePath(name + QStringLiteral("-magick.png"));
-    const QRectF place = placeToCover(loaded.image.size());
+    const QRectF place = placeToCover(picture.size());
     CircleCrop crop;
-    if (!FaceWriter::write(crop, loaded.image, place, nearestPath).isWritten() ||
-        !FaceWriter::write(crop, loaded.image, place, oursPath, {}, FaceColours::Dithered).isWritten() ||
+    if (!FaceWriter::write(crop, picture, place, nearestPath).isWritten() ||
+        !FaceWriter::write(crop, picture, place, ditheredPath, {}, FaceColours::Dithered).isWritten() ||
         !crop.result().save(cropPath))
         return false;
     const QStringList arguments{cropPath,
@@ -181,8 +85,100 @@ bool measure(const QString &photoPath, const QDir &work, const QString &convert,
         std::fprintf(stderr, "%s failed on %s\n", qPrintable(convert), qPrintable(cropPath));
         return false;
     }
-    row = {blurredError(QImage(nearestPath), crop.result()), blurredError(QImage(oursPath), crop.result()),
-           blurredError(QImage(magickPath), crop.result())};
+    faces = {crop.result(), QImage(nearestPath), QImage(ditheredPath), QImage(magickPath)};
+    return true;
+}
+
+// Each measure of the nearest face, the dithered one and ImageMagick's.
+struct Row {
+    double code[3], light[3], spatial[3];
+
+    Row &operator+=(const Row &other)
+    {
+        for (int i = 0; i < 3; ++i) {
+            code[i] += other.code[i];
+            light[i] += other.light[i];
+            spatial[i] += other.spatial[i];
+        }
+        return *this;
+    }
+};
+
+Row measure(const Faces &faces)
+{
+    const FaceError error(faces.crop);
+    const QImage *made[3] = {&faces.nearest, &faces.dithered, &faces.magick};
+    Row row;
+    for (int i = 0; i < 3; ++i) {
+        row.code[i] = error.codeValues(*made[i]);
+        row.light[i] = error.light(*made[i]);
+        row.spatial[i] = error.spatialDeltaE(*made[i]);
+    }
+    return row;
+}
+
+void printRow(const char *name, const Row &row, double count = 1)
+{
+    std::printf("%-18s", name);
+    for (const double *values : {row.code, row.light, row.spatial})
+        std::printf(" | %6.3f %6.3f %6.3f %5.3f", values[0] / count, values[1] / count, values[2] / count,
+                    values[1] / values[2]);
+    std::printf("\n");
+}
+
+// The photos' table; false when a step failed.
+bool photoTable(const QStringList &photos, const QDir &work, const QString &convert)
+{
+    std::printf("%-18s | %-27s | %-27s | %-27s\n", "", "code values, sigma 1", "light, sigma 1",
+                "S-CIELAB-like Delta E");
+    std::printf("%-18s", "photo");
+    for (int i = 0; i < 3; ++i)
+        std::printf(" | %6s %6s %6s %5s", "near", "dither", "IM", "ratio");
+    std::printf("\n");
+    Row total{};
+    int better[2] = {};
+    for (const QString &photo : photos) {
+        const PictureLoadResult loaded = PictureLoader::load(photo);
+        if (!loaded.ok()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(photo), qPrintable(FailureReason::text(loaded.failure)));
+            return false;
+        }
+        const QString name = QFileInfo(photo).completeBaseName();
+        Faces faces;
+        if (!makeFaces(loaded.image, name, work, convert, faces))
+            return false;
+        const Row row = measure(faces);
+        printRow(qPrintable(name), row);
+        total += row;
+        better[0] += row.light[1] < row.light[2];
+        better[1] += row.spatial[1] < row.spatial[2];
+    }
+    printRow("mean", total, photos.size());
+    std::printf("dithered face better than ImageMagick's: light %d of %d, S-CIELAB-like %d of %d\n\n", better[0],
+                int(photos.size()), better[1], int(photos.size()));
+    return true;
+}
+
+// Flat greys: the lightness the faces show less the grey's own.
+bool greyTable(const QDir &work, const QString &convert)
+{
+    std::printf("%-6s %9s %9s %9s\n", "grey", "L*", "dither", "IM");
+    double worst[2] = {};
+    for (int grey = 8; grey <= 240; grey += 8) {
+        QImage picture(300, 300, QImage::Format_RGB32);
+        picture.fill(qRgb(grey, grey, grey));
+        Faces faces;
+        if (!makeFaces(picture, QStringLiteral("grey%1").arg(grey), work, convert, faces))
+            return false;
+        const FaceError error(faces.crop);
+        const double wanted = ScreenColour::labOf(qRgb(grey, grey, grey)).l;
+        const double shown[2] = {error.meanLightness(faces.dithered) - wanted,
+                                 error.meanLightness(faces.magick) - wanted};
+        std::printf("%-6d %9.2f %+9.2f %+9.2f\n", grey, wanted, shown[0], shown[1]);
+        for (int i = 0; i < 2; ++i)
+            worst[i] = std::max(worst[i], std::abs(shown[i]));
+    }
+    std::printf("%-6s %9s %9.2f %9.2f\n", "worst", "", worst[0], worst[1]);
     return true;
 }
 
@@ -206,18 +202,5 @@ int main(int argc, char **argv)
     const QDir work(workPath);
     if (!work.mkpath(QStringLiteral(".")) || !cubeColours().save(work.filePath(QStringLiteral("cube.png"))))
         return 1;
-    std::printf("%-20s %9s %9s %11s %9s\n", "photo", "nearest", "Tessaly", "ImageMagick", "ratio");
-    Row total{0, 0, 0};
-    for (const QString &photo : photos) {
-        Row row;
-        if (!measure(photo, work, convert, row))
-            return 1;
-        std::printf("%-20s %9.3f %9.3f %11.3f %9.3f\n", qPrintable(QFileInfo(photo).completeBaseName()), row.nearest,
-                    row.ours, row.magick, row.ours / row.magick);
-        total = {total.nearest + row.nearest, total.ours + row.ours, total.magick + row.magick};
-    }
-    const double n = photos.size();
-    std::printf("%-20s %9.3f %9.3f %11.3f %9.3f\n", "mean", total.nearest / n, total.ours / n, total.magick / n,
-                total.ours / total.magick);
-    return 0;
+    return photoTable(photos, work, convert) && greyTable(work, convert) ? 0 : 1;
 }

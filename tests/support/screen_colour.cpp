@@ -19,13 +19,23 @@ double ScreenColour::light(double code)
     return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
 }
 
-Lab ScreenColour::lab(double red, double green, double blue)
+std::array<double, 3> ScreenColour::xyz(double red, double green, double blue)
 {
-    const double x = 0.4124564 * red + 0.3575761 * green + 0.1804375 * blue;
-    const double y = 0.2126729 * red + 0.7151522 * green + 0.0721750 * blue;
-    const double z = 0.0193339 * red + 0.1191920 * green + 0.9503041 * blue;
+    return {0.4124564 * red + 0.3575761 * green + 0.1804375 * blue,
+            0.2126729 * red + 0.7151522 * green + 0.0721750 * blue,
+            0.0193339 * red + 0.1191920 * green + 0.9503041 * blue};
+}
+
+Lab ScreenColour::labOfXyz(double x, double y, double z)
+{
     const double fx = labCurve(x / 0.95047), fy = labCurve(y), fz = labCurve(z / 1.08883);
     return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+Lab ScreenColour::lab(double red, double green, double blue)
+{
+    const auto [x, y, z] = xyz(red, green, blue);
+    return labOfXyz(x, y, z);
 }
 
 Lab ScreenColour::labOf(QRgb colour) { return lab(light(qRed(colour)), light(qGreen(colour)), light(qBlue(colour))); }

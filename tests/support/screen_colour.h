@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <array>
 
 // Colours as a screen shows them, for judging faces: from a normal distance
 // the eye sees a dithered area as the mean of its pixels' light. Written
@@ -15,7 +16,10 @@ class ScreenColour {
 public:
     // The light of an sRGB code value (0 to 255), 0 to 1.
     static double light(double code);
-    // CIELAB of light red, green and blue (each 0 to 1).
+    // CIE XYZ (white's Y 1) of light red, green and blue (each 0 to 1).
+    static std::array<double, 3> xyz(double red, double green, double blue);
+    static Lab labOfXyz(double x, double y, double z);
+    // CIELAB of light red, green and blue.
     static Lab lab(double red, double green, double blue);
     static Lab labOf(QRgb colour);
     // CIELAB of the mean light of the area's pixels.
