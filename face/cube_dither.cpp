@@ -1,84 +1,144 @@
 #include "face/cube_dither.h"
 
+#include "face/blurred_error_search.h"
 #include "face/cube_light.h"
 #include "gif/colour_cube.h"
 #include "gif/indexed_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
 
-// One channel of the face: the picture's code values and the level number
-// chosen for each pixel, row by row, and which pixels are opaque (the same
-// for all three channels).
-struct Channel {
-    std::vector<quint8> codes;
-    std::vector<quint8> levels;
-};
-
-// How far beyond the two levels a pixel may take a pixel's value, in light,
-// before its error is handed on: past an edge between light and dark, what
-// the light side left over would otherwise run far into the dark side.
+// How far beyond its two levels the carried error may take a pixel's value,
+// in light, before the rest is dropped: past an edge between light and dark,
+// what the light side left over would otherwise run far into the dark side.
 constexpr int ErrorMargin = CubeLight::One / 8;
 
-// One row of one channel in the direction Step. Values and errors are light
-// (CubeLight's units); current holds what the row above handed down to each
-// pixel, next takes what this row hands down, with a spare pixel each side
-// for what goes beyond the edges. The kernel is Sierra's lite: half of a
-// pixel's error ahead, a quarter below and behind, a quarter below. Larger
-// kernels leave coarser grain, which the eye sees.
-template <int Step>
-void diffuseRow(const quint8 *codes, const quint8 *opaque, quint8 *levels, int width, const int *current, int *next)
+// What the diffusion needs of a code value, in CubeLight's units: its light,
+// the light of the two levels around it, the value above which the upper
+// one is nearer (halfway takes the lower, as the cube's own mapping does),
+// and how far the value may go.
+struct Code {
+    int light, below, above, halfway, lowest, highest;
+};
+
+const std::array<Code, 256> &codes()
 {
-    const auto &codeLight = CubeLight::ofCodes();
-    const auto &levelLight = CubeLight::ofLevels();
-    int ahead = 0, below = 0;
-    int x = Step > 0 ? 0 : width - 1;
-    for (int i = 0; i < width; ++i, x += Step) {
-        int &behind = next[x - Step];
-        if (!opaque[x]) {
-            // Error goes neither into nor out of a transparent pixel.
-            levels[x] = 0;
-            behind = below;
-            ahead = below = 0;
-            continue;
+    static const auto table = [] {
+        std::array<Code, 256> table;
+        for (int code = 0; code < 256; ++code) {
+            const CubeLight::Around &around = CubeLight::around()[code];
+            // 2 value > below + above, in whole numbers.
+            const int halfway = (around.belowLight + around.aboveLight) >> 1;
+            table[code] = {around.light,
+                           around.belowLight,
+                           around.aboveLight,
+                           halfway,
+                           around.belowLight - ErrorMargin,
+                           around.aboveLight + ErrorMargin};
         }
-        const int code = codes[x];
-        const int low = levelLight[CubeLight::below(code)], high = levelLight[CubeLight::above(code)];
-        const int value = codeLight[code] + current[x] + ahead;
-        // The nearer level in light; halfway takes the lower, as the cube's
-        // own mapping does.
-        const bool up = 2 * value > low + high;
-        levels[x] = static_cast<quint8>(up ? CubeLight::above(code) : CubeLight::below(code));
-        const int error = std::clamp(value, low - ErrorMargin, high + ErrorMargin) - (up ? high : low);
-        const int toAhead = error >> 1, toBehind = error >> 2;
-        behind = below + toBehind;
-        ahead = toAhead;
-        below = error - toAhead - toBehind;
-    }
-    next[x - Step] = below;
+        return table;
+    }();
+    return table;
 }
 
-// Error diffusion of one channel, serpentine: every other row runs right to
-// left, so the error does not drift one way.
-void diffuse(Channel &channel, const std::vector<quint8> &opaque, int width, int height)
+// What a dither works in, kept from one face to the next on each thread:
+// fresh memory for every face costs more in page faults than the dither.
+struct Workspace {
+    std::vector<int> rows;
+    std::vector<quint8> ups;  // a pixel's bit c: whether channel c took the upper level
+    BlurredErrorSearch channels[3];  // red, green, blue
+};
+
+// Where each channel lies in a QRgb.
+constexpr int Bits[3] = {16, 8, 0};
+
+// One row in the direction Step, the three channels side by side. Values and
+// errors are light; current holds the error carried down to the row, next
+// takes what it hands down: three ints a pixel (red, green, blue) and a
+// spare pixel each side for what goes beyond the edges. Of the two levels
+// around a pixel's code value, the one nearer to its light with the error
+// carried in; the error of that handed on with Sierra's lite kernel: half
+// ahead, a quarter below and behind, a quarter below. Larger kernels leave
+// coarser grain, which the eye sees.
+template <int Step>
+void diffuseRow(const QRgb *pixels, int width, const int *current, int *next, quint8 *ups)
 {
+    const Code *table = codes().data();
+    // What goes to the next pixel, and what goes to the pixel below this
+    // one, which the next pixel's share for below and behind completes:
+    // each pixel below is written once, as a whole.
+    int ahead[3] = {}, below[3] = {};
+    int x = Step > 0 ? 0 : width - 1;
+    for (int i = 0; i < width; ++i, x += Step) {
+        int *behind = next + 3 * (x - Step);
+        if (qAlpha(pixels[x]) < IndexedPicture::OpaqueAlpha) {
+            // Error goes neither into nor out of a transparent pixel.
+            for (int c = 0; c < 3; ++c) {
+                behind[c] = below[c];
+                ahead[c] = below[c] = 0;
+            }
+            continue;
+        }
+        int up = 0;
+        for (int c = 0; c < 3; ++c) {
+            const Code &code = table[(pixels[x] >> Bits[c]) & 0xff];
+            const int light = code.light + current[3 * x + c] + ahead[c];
+            const bool upper = light > code.halfway;
+            const int error = std::clamp(light, code.lowest, code.highest) - (upper ? code.above : code.below);
+            const int toAhead = error >> 1, toBehind = error >> 2;
+            behind[c] = below[c] + toBehind;
+            ahead[c] = toAhead;
+            below[c] = error - toAhead - toBehind;
+            up |= upper << c;
+        }
+        ups[x] = static_cast<quint8>(up);
+    }
+    int *last = next + 3 * (x - Step);
+    for (int c = 0; c < 3; ++c)
+        last[c] = below[c];
+}
+
+// Serpentine: every other row runs right to left, so the error does not
+// drift one way.
+void diffuse(const QImage &pixels, Workspace &work)
+{
+    const int width = pixels.width();
     // Two rows of carried error with a spare pixel each side, which takes
     // (and never gives back) what the kernel sends beyond the edges; each
     // row is written whole before it is read.
-    std::vector<int> rows(2 * static_cast<size_t>(width + 2), 0);
-    int *current = rows.data() + 1;
-    int *next = current + width + 2;
-    for (int y = 0; y < height; ++y) {
-        const size_t start = static_cast<size_t>(y) * width;
-        const quint8 *codes = channel.codes.data() + start;
-        quint8 *levels = channel.levels.data() + start;
+    const int stride = 3 * (width + 2);
+    work.rows.assign(2 * static_cast<size_t>(stride), 0);
+    work.ups.resize(static_cast<size_t>(width) * pixels.height());
+    int *current = work.rows.data() + 3;
+    int *next = current + stride;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        quint8 *ups = work.ups.data() + static_cast<size_t>(y) * width;
         if (y % 2 == 0)
-            diffuseRow<1>(codes, opaque.data() + start, levels, width, current, next);
+            diffuseRow<1>(line, width, current, next, ups);
         else
-            diffuseRow<-1>(codes, opaque.data() + start, levels, width, current, next);
+            diffuseRow<-1>(line, width, current, next, ups);
         std::swap(current, next);
+    }
+}
+
+// The levels diffused, placed in each channel for the search.
+void place(const QImage &pixels, const Workspace &work, BlurredErrorSearch &channel, int c)
+{
+    const int width = pixels.width(), height = pixels.height();
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        const quint8 *ups = work.ups.data() + static_cast<size_t>(y) * width;
+        BlurredErrorSearch::Row row = channel.row(y);
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) < IndexedPicture::OpaqueAlpha)
+                row.leaveOut(x);
+            else
+                row.place(x, (line[x] >> Bits[c]) & 0xff, (ups[x] >> c) & 1);
+        }
     }
 }
 
@@ -95,36 +155,27 @@ QImage CubeDither::dither(const QImage &picture)
 {
     const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
     const int width = pixels.width(), height = pixels.height();
-    const size_t count = static_cast<size_t>(width) * height;
-    std::vector<quint8> opaque(count);
-    Channel channels[3];
-    for (Channel &channel : channels)
-        channel = {std::vector<quint8>(count), std::vector<quint8>(count)};
-    for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const size_t i = static_cast<size_t>(y) * width + x;
-            opaque[i] = qAlpha(line[x]) >= IndexedPicture::OpaqueAlpha;
-            channels[0].codes[i] = static_cast<quint8>(qRed(line[x]));
-            channels[1].codes[i] = static_cast<quint8>(qGreen(line[x]));
-            channels[2].codes[i] = static_cast<quint8>(qBlue(line[x]));
-        }
+    thread_local Workspace work;
+    BlurredErrorSearch(&channels)[3] = work.channels;
+    for (BlurredErrorSearch &channel : channels)
+        channel.reset(width, height);
+    diffuse(pixels, work);
+    for (int c = 0; c < 3; ++c) {
+        place(pixels, work, channels[c], c);
+        channels[c].refine();
     }
-    for (Channel &channel : channels)
-        diffuse(channel, opaque, width, height);
 
     QImage face(pixels.size(), QImage::Format_Indexed8);
     static const QList<QRgb> table = colourTable();
     face.setColorTable(table);
     for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
         uchar *entries = face.scanLine(y);
         for (int x = 0; x < width; ++x) {
-            const size_t i = static_cast<size_t>(y) * width + x;
-            entries[x] =
-                opaque[i] ? static_cast<uchar>(channels[0].levels[i] +
-                                               ColourCube::Levels *
-                                                   (channels[1].levels[i] + ColourCube::Levels * channels[2].levels[i]))
-                          : static_cast<uchar>(TransparentEntry);
+            const int entry =
+                channels[0].level(x, y) +
+                ColourCube::Levels * (channels[1].level(x, y) + ColourCube::Levels * channels[2].level(x, y));
+            entries[x] = static_cast<uchar>(qAlpha(line[x]) < IndexedPicture::OpaqueAlpha ? TransparentEntry : entry);
         }
     }
     return face;

@@ -15,20 +15,16 @@ public:
     // The sRGB curve: the light of a code value (0 to 255), 0 to 1.
     static double of(double code);
 
-    // The light of each code value, in units of 1 / One.
-    static const std::array<int, 256> &ofCodes();
-    // The light of each level number, in units of 1 / One.
+    // The light of each level number.
     static const std::array<int, ColourCube::Levels> &ofLevels();
 
-    // The two level numbers around a code value: the highest level at or
-    // below it and the lowest at or above it (the same on a level). The
-    // dither keeps each pixel to these, so no mid-grey pixel turns black.
-    static int below(int code) { return guards()[code].below; }
-    static int above(int code) { return guards()[code].above; }
-
-private:
-    struct Guard {
-        quint8 below, above;
+    // A code value's light and the two levels around it: the highest level
+    // at or below it and the lowest at or above it (the same on a level).
+    // The dither keeps each pixel to these, so no mid-grey pixel turns black.
+    struct Around {
+        int light;
+        int belowLight, aboveLight;
+        quint8 below, above;  // level numbers
     };
-    static const std::array<Guard, 256> &guards();
+    static const std::array<Around, 256> &around();
 };

@@ -7,6 +7,7 @@
 #include "support/photo_generator.h"
 #include "support/screen_colour.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,63 @@ TEST(CubeDither, FlatAreasShowTheLightOfTheirColour)
         const bool grey = qRed(colour) == qGreen(colour) && qGreen(colour) == qBlue(colour);
         EXPECT_LE(grey ? std::abs(shown.l - wanted.l) : ScreenColour::deltaE(shown, wanted), tolerance)
             << "L* " << shown.l << " for " << wanted.l;
+    }
+}
+
+// Each channel of every opaque pixel takes one of the two levels around its
+// own value, whatever the error around it: a mid-grey area shows no black
+// or white specks.
+TEST(CubeDither, EveryPixelKeepsToTheTwoLevelsAroundItsOwnValue)
+{
+    const QImage photo = photoLikePicture(QSize(PictureSide, PictureSide), 5);
+    for (const QImage &picture : {photo, ramp(), flat(qRgb(100, 100, 100))}) {
+        const Faces faces = saveBoth(picture, placed(picture));
+        for (int y = 0; y < 216; ++y)
+            for (int x = 0; x < 216; ++x) {
+                const QRgb original = faces.crop.pixel(x, y), made = faces.dithered.pixel(x, y);
+                if (qAlpha(original) < IndexedPicture::OpaqueAlpha)
+                    continue;
+                const int values[3][2] = {
+                    {qRed(original), qRed(made)}, {qGreen(original), qGreen(made)}, {qBlue(original), qBlue(made)}};
+                for (const auto &[value, level] : values) {
+                    const auto above =
+                        std::lower_bound(ColourCube::LevelValues.begin(), ColourCube::LevelValues.end(), value);
+                    const bool guarded =
+                        level == *above || (above != ColourCube::LevelValues.begin() && level == *(above - 1));
+                    ASSERT_TRUE(guarded) << x << ", " << y << ": " << value << " became " << level;
+                }
+            }
+    }
+}
+
+// The dithered faces of a ramp, a flat colour and a photo-like crop, by
+// digest. They change when the rule changes: the serpentine order, the
+// kernel, the mixing in light, which level a tie takes, the guard, the
+// search's moves and the order it makes them in. A change meant to change
+// them is checked on photos (bench/dither_quality.sh) before these are
+// updated.
+TEST(CubeDither, PinnedFacesKeepTheSerpentineLightDiffusionItsTiesAndTheSearch)
+{
+    const QImage photo = photoLikePicture(QSize(PictureSide, PictureSide), 11);
+    const Crop crops[] = {
+        {"ramp", ramp(), placed(ramp())},
+        {"flat", flat(qRgb(90, 140, 30)), placed(flat(0))},
+        {"photo", photo, placed(photo)},
+    };
+    const char *const digests[] = {
+        "ad26ae894e12d91d46a656d4eb48139f5da4016983b19dda55ad4927c3dcd13e",
+        "cbb4f5ae1b7b71c3b2c65b70449e83684c4e3d42fb6d7c2ded5542d999bf8336",
+        "9f2451b30a0469ebd49d9f53f7c5ce81df1b77bc76bc05b634822e52d9288ceb",
+    };
+    for (size_t i = 0; i < std::size(crops); ++i) {
+        SCOPED_TRACE(crops[i].name);
+        CircleCrop crop;
+        crop.crop(crops[i].picture, crops[i].place);
+        const QImage face = CubeDither::dither(crop.result());
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (int y = 0; y < face.height(); ++y)
+            hash.addData(QByteArrayView(face.constScanLine(y), face.width()));
+        EXPECT_EQ(hash.result().toHex().toStdString(), digests[i]);
     }
 }
 
