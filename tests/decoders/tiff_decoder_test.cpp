@@ -85,6 +85,7 @@ TEST(TiffDecoder, EveryLayoutOfOnePictureGivesItsPixels)
         {"PackBits", [](TiffLayout &l) { l.compression = COMPRESSION_PACKBITS; }},
         {"ZSTD", [](TiffLayout &l) { l.compression = COMPRESSION_ZSTD; }},
         {"LZMA", [](TiffLayout &l) { l.compression = COMPRESSION_LZMA; }},
+        {"WebP, lossless", [](TiffLayout &l) { l.compression = COMPRESSION_WEBP; }},  // 8 bits only
         {"big-endian", [](TiffLayout &l) { l.bigEndian = true; }},
         {"tiles of 16",
          [](TiffLayout &l) {
@@ -107,6 +108,8 @@ TEST(TiffDecoder, EveryLayoutOfOnePictureGivesItsPixels)
     for (const Case &c : cases) {
         for (uint16_t bits : {8, 16}) {
             for (bool alpha : {false, true}) {
+                if (bits == 16 && std::string(c.name).starts_with("WebP"))
+                    continue;
                 TiffLayout layout = rgb(bits);
                 if (alpha)
                     layout.samples = 4, layout.extras = {EXTRASAMPLE_UNASSALPHA};
