@@ -292,3 +292,69 @@ ifd += struct.pack('<I', 0)
 with open('zstd_strip_bomb.tif', 'wb') as out:
     out.write(b'II*\0' + struct.pack('<I', ifd_at) + strip + struct.pack('<4H', 8, 8, 8, 8) + ifd)
 PY
+
+# HEIF and AVIF: grids, derivations and bitstreams heif-enc does not write,
+# made of its files' items (heif_boxes.py). Hostile ones once cost
+# gigabytes or tens of seconds in libheif; the others open.
+"$im" -size 64x64 -depth 8 xc:'rgb(200,60,30)' PNG24:tile.png
+"$im" -size 512x512 -depth 8 xc:'rgb(30,60,200)' PNG24:tile512.png
+heif-enc -q 50 -o tile.heic tile.png >/dev/null
+heif-enc -q 50 -A -o tile.avif tile.png >/dev/null
+heif-enc -q 50 -o tile512.heic tile512.png >/dev/null
+quadrant=0
+for colour in 'rgb(255,0,0)' 'rgb(0,255,0)' 'rgb(0,0,255)' 'rgb(255,255,255)'; do
+    "$im" -size 64x64 -depth 8 xc:"$colour" PNG24:quadrant.png
+    heif-enc -q 90 -p chroma=444 -o "quadrant$((quadrant++)).heic" quadrant.png >/dev/null
+done
+"$im" -size 48x32 -depth 8 xc:'rgb(200,60,30)' \( -size 48x32 gradient:white-black \) -alpha off -compose CopyOpacity \
+    -composite PNG32:alpha.png
+heif-enc -q 90 -A -o alpha.avif alpha.png >/dev/null
+scene 160 120 -depth 8 PNG24:scene.png
+heif-enc -q 60 -t 48 -o "$out/thumbnail.heic" scene.png >/dev/null
+PYTHONPATH="$out/.." python3 - "$out" <<'PY'
+import sys
+from heif_boxes import Item, read_heif, write_heif, ispe, grid_data, with_frame_size
+
+corpus = sys.argv[1]
+
+def coded(path):
+    items, primary, _ = read_heif(path)
+    return items[primary]
+
+def grid(path, brand, tile, rows, columns, width, height, grid_ispe=None):
+    """A grid of rows x columns of the tile item over width x height."""
+    items = {1: Item(b'grid', [ispe(*(grid_ispe or (width, height)))], grid_data(rows, columns, width, height), True)}
+    for i in range(rows * columns):
+        items[2 + i] = tile(i)
+    write_heif(path, brand, items, 1, [(b'dimg', 1, list(range(2, 2 + rows * columns)))])
+
+tile, tile_avif, tile512 = coded('tile.heic'), coded('tile.avif'), coded('tile512.heic')
+# The canvas 23040 x 23040 (2 GB at 4 bytes a pixel) while the grid's ispe says 64 x 64.
+grid('grid_23040.heic', b'heic', lambda i: tile512, 45, 45, 23040, 23040, (64, 64))
+# 19,881 tiles for a 512 x 512 picture: past the items cap.
+grid('tiles_19881.heic', b'heic', lambda i: tile, 141, 141, 512, 512)
+grid('tiles_19881.avif', b'avif', lambda i: tile_avif, 141, 141, 512, 512)
+# 1089 tiles that cover 2112 x 2112 as they should: past the cap on decoders started.
+grid("tiles_1089.heic", b"heic", lambda i: tile, 33, 33, 2112, 2112)
+# Tiles that leave most of the canvas uncovered.
+grid('grid_uncovered.heic', b'heic', lambda i: tile, 2, 2, 200, 200)
+# Two identity derivations of each other.
+write_heif('iden_loop.heic', b'heic', {1: Item(b'iden', [ispe(64, 64)]), 2: Item(b'iden', [ispe(64, 64)])}, 1,
+           [(b'dimg', 1, [2]), (b'dimg', 2, [1])])
+# An AV1 sequence header declaring 16384 x 16384 frames under an ispe of 64 x 64.
+big = coded('tile.avif')
+big.data = with_frame_size(big.data, 16384, 16384)
+big.props = [p[:12] + with_frame_size(p[12:], 16384, 16384) if p[4:8] == b'av1C' else p for p in big.props]
+big.props = [len(p).to_bytes(4, 'big') + p[4:] for p in big.props]
+write_heif('coded_16384.avif', b'avif', {1: big}, 1, [])
+
+# A 2 x 2 grid of red, green, blue and white tiles, trimmed to 120 x 100.
+quadrants = [coded('quadrant%d.heic' % i) for i in range(4)]
+grid(corpus + '/grid.heic', b'heic', lambda i: quadrants[i], 2, 2, 120, 100)
+# Alpha whose item has no ispe box, as older encoders wrote it.
+items, primary, refs = read_heif('alpha.avif')
+alpha = next(source for kind, source, to in refs if kind == b'auxl')
+items[alpha].props = [p for p in items[alpha].props if p[4:8] != b'ispe']
+write_heif(corpus + '/alpha_no_ispe.avif', b'avif', items, primary, refs)
+PY
+rm -f tile.png tile512.png tile.heic tile.avif tile512.heic quadrant.png quadrant?.heic alpha.png alpha.avif scene.png

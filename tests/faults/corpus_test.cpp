@@ -50,6 +50,9 @@ const CorpusCase Cases[] = {
     {"quadrants.webp", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"quadrants.heic", Expect::Opens, {48, 32}, Colours::Quadrants},
     {"quadrants.avif", Expect::Opens, {48, 32}, Colours::Quadrants},
+    {"grid.heic", Expect::Opens, {120, 100}, Colours::Quadrants},  // four tiles, trimmed
+    {"thumbnail.heic", Expect::Opens, {160, 120}, Colours::Quadrants},
+    {"alpha_no_ispe.avif", Expect::Opens, {48, 32}, Colours::None},
     {"animated.gif", Expect::Opens, {30, 20}, Colours::FirstFrameRed},
     {"exif_rotated.jpg", Expect::Opens, {24, 40}, Colours::TurnedQuarter},
     {"planar16.tif", Expect::Opens, {40, 30}, Colours::Quadrants},
@@ -210,6 +213,13 @@ TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
         {"index_past_palette.bmp", Kind::Damaged},
         {"short_pixels.bmp", Kind::Damaged},
         {"lossless_16383.webp", Kind::PictureTooLarge},
+        {"grid_23040.heic", Kind::PictureTooLarge},
+        {"tiles_19881.heic", Kind::PictureTooLarge},
+        {"tiles_19881.avif", Kind::PictureTooLarge},
+        {"tiles_1089.heic", Kind::PictureTooLarge},
+        {"coded_16384.avif", Kind::PictureTooLarge},
+        {"grid_uncovered.heic", Kind::Damaged},
+        {"iden_loop.heic", Kind::Damaged},
         // Within the limits: they open, the text unread, the canvas untouched
         // around its one-pixel frame.
         {"text_bomb.png", Kind::None},
