@@ -7,14 +7,14 @@ tessaly_packages=(
   # The decoders: JPEG, GIF, PNG, WebP, TIFF, and HEIF and AVIF (libheif
   # brings its HEVC and AV1 codecs).
   libgif-dev libjpeg-dev libpng-dev libwebp-dev libtiff-dev libheif-dev
+  # CMYK JPEGs converted through their ICC profile (and the colour tests' reference).
+  liblcms2-dev
   fonts-liberation2 fonts-wqy-microhei
   # Qt's own dialogs and buttons in Chinese.
   qt6-translations-l10n
 )
 # What only test.sh needs, passed to tessaly_install_missing there.
 tessaly_test_packages=(
-  # The colour test's reference conversion.
-  liblcms2-dev
   # Qt's TIFF writer, for files some tests read back.
   qt6-image-formats-plugins
   # The fuzz targets: clang and its libFuzzer runtime.

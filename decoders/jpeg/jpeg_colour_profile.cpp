@@ -12,7 +12,7 @@ constexpr qsizetype PieceAt = 12 + 2;
 
 }  // namespace
 
-QColorSpace JpegColourProfile::read(const QByteArray &jpeg)
+QByteArray JpegColourProfile::read(const QByteArray &jpeg)
 {
     std::map<int, QByteArrayView> pieces;
     int count = 0;
@@ -32,5 +32,5 @@ QColorSpace JpegColourProfile::read(const QByteArray &jpeg)
     QByteArray profile;
     for (const auto &[number, piece] : pieces)
         profile += piece;
-    return QColorSpace::fromIccProfile(profile);
+    return profile;
 }

@@ -3,13 +3,16 @@
 #include "base/header_limit.h"
 #include "base/image_memory.h"
 #include "decoders/exif_orientation.h"
+#include "decoders/jpeg/cmyk_to_rgb.h"
 #include "decoders/jpeg/jpeg_colour_profile.h"
 #include "decoders/jpeg/jpeg_segments.h"
 
+#include <QColorSpace>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 // jpeglib.h needs FILE from <cstdio> first; jerror.h, after it, names the messages.
@@ -146,7 +149,7 @@ struct Target {
     int width;
     int height;
     int pixelBytes;  // 4 (RGB32, CMYK on the way) or 1 (grey)
-    bool cmyk;
+    CmykToRgb *cmyk;  // null unless the samples are CMYK
     bool mirror;
     bool flip;
     bool turn;
@@ -159,16 +162,6 @@ uchar *rowFor(const Target &t, int storedRow, int bandRow)
         return t.band + qsizetype(bandRow) * t.width * t.pixelBytes;
     const int row = t.flip ? t.height - 1 - storedRow : storedRow;
     return t.bits + row * t.bytesPerLine;
-}
-
-// Adobe's writers store CMYK inverted: 255 is no ink.
-void cmykToRgb(uchar *row, int width)
-{
-    for (int x = 0; x < width; ++x) {
-        uchar *p = row + 4 * x;
-        const int k = p[3];
-        *reinterpret_cast<QRgb *>(p) = qRgb(k * p[0] / 255, k * p[1] / 255, k * p[2] / 255);
-    }
 }
 
 // A band of stored rows into the columns of the turned output: stored row y
@@ -200,7 +193,7 @@ void place(const Target &t, uchar *const *rows, int firstRow, int count)
 {
     for (int j = 0; j < count; ++j) {
         if (t.cmyk)
-            cmykToRgb(rows[j], t.width);
+            t.cmyk->convert(rows[j], t.width);
         if (t.mirror && !t.turn)
             t.pixelBytes == 4 ? mirrorRow<quint32>(rows[j], t.width) : mirrorRow<uchar>(rows[j], t.width);
     }
@@ -349,7 +342,7 @@ using Outcome = DecodedPicture::Outcome;
 DecodedPart refused(Outcome outcome) { return {{{}, outcome}, {}, {}}; }
 
 DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByteArrayView bytes,
-                       QImageIOHandler::Transformations upright, qint64 byteLimit,
+                       const QByteArray &iccProfile, QImageIOHandler::Transformations upright, qint64 byteLimit,
                        const PictureDecoder::PartFor *partFor, PictureDecoder::Rest rest)
 {
     if (!readHeader(&info, &errors, bytes)) {
@@ -394,10 +387,13 @@ DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByte
     if (image.isNull())
         return refused(Outcome::TooLarge);  // the allocation failed
     const int pixelBytes = grey ? 1 : 4;
+    std::optional<CmykToRgb> cmyk;
+    if (info.out_color_space == JCS_CMYK)
+        cmyk.emplace(iccProfile);
     std::vector<uchar> band(turn ? size_t(BandRows) * stored.width() * pixelBytes : 0);
     const Target target{image.bits(),   image.bytesPerLine(),
                         stored.width(), stored.height(),
-                        pixelBytes,     info.out_color_space == JCS_CMYK,
+                        pixelBytes,     cmyk ? &*cmyk : nullptr,
                         mirror,         flip,
                         turn,           band.data()};
     // The decoded width grows by an MCU to the right, and to the left by up
@@ -432,11 +428,13 @@ DecodedPart decodeWithErrors(const QByteArray &bytes, const DecodeRequest &reque
     ErrorManager errors{};
     prepare(info, errors);
     errors.cancelled = request.cancelled;
+    const QByteArray profile = JpegColourProfile::read(bytes);
     DecodedPart result =
-        decodeWith(info, errors, bytes, ExifOrientation::read(bytes), request.byteLimit, partFor, rest);
+        decodeWith(info, errors, bytes, profile, ExifOrientation::read(bytes), request.byteLimit, partFor, rest);
+    // CMYK comes converted to sRGB: Qt has no colour space for a CMYK profile.
+    if (!result.picture.image.isNull() && !profile.isEmpty() && info.out_color_space != JCS_CMYK)
+        result.picture.image.setColorSpace(QColorSpace::fromIccProfile(profile));
     jpeg_destroy_decompress(&info);
-    if (!result.picture.image.isNull())
-        result.picture.image.setColorSpace(JpegColourProfile::read(bytes));
     return result;
 }
 

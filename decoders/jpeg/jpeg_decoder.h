@@ -3,10 +3,11 @@
 #include "decoders/picture_decoder.h"
 
 // Decodes a JPEG file, already in memory, with libjpeg-turbo straight into
-// the picture the workspace paints: RGB32 for colour (CMYK converted as Adobe
-// writes it, inverted), Grayscale8 for grey. The EXIF orientation is applied
-// while the rows arrive, so a turned phone photo costs no second copy of its
-// pixels; the ICC profile becomes the picture's colour space.
+// the picture the workspace paints: RGB32 for colour, Grayscale8 for grey.
+// The EXIF orientation is applied while the rows arrive, so a turned phone
+// photo costs no second copy of its pixels; the ICC profile becomes the
+// picture's colour space, except a CMYK or YCCK file's, which is converted
+// to sRGB through it (see CmykToRgb).
 //
 // A file whose scan data is cut short or damaged is refused rather than
 // shown with a grey or smeared part, and so is one whose scans, counted from

@@ -1,11 +1,14 @@
 #include "decoders/jpeg/jpeg_decoder.h"
+#include "decoders/picture_loader.h"
 
 #include "support/photo_generator.h"
+#include "support/pictures.h"
 
 #include <QtEndian>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 // jpeglib.h needs FILE from <cstdio> first.
 #include <jpeglib.h>
@@ -21,11 +24,13 @@ struct Coding {
     bool progressive = false;
     bool arithmetic = false;
     unsigned restartRows = 0;  // a restart marker every so many MCU rows
+    J_COLOR_SPACE stored = JCS_UNKNOWN;  // libjpeg's choice for the picture unless set
 };
 
 // RGB32 pictures are written as colour (their bytes taken as blue, green,
-// red and a pad, as on a little-endian machine), Grayscale8 ones as grey.
-QByteArray written(const QImage &picture, const Coding &coding)
+// red and a pad, as on a little-endian machine), Grayscale8 ones as grey,
+// RGBA8888 ones as CMYK (their bytes taken as C, M, Y, K).
+QByteArray written(const QImage &picture, const Coding &coding, const QByteArray &iccProfile = {})
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -38,14 +43,19 @@ QByteArray written(const QImage &picture, const Coding &coding)
     info.image_width = JDIMENSION(picture.width());
     info.image_height = JDIMENSION(picture.height());
     info.input_components = grey ? 1 : 4;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    info.in_color_space = grey ? JCS_GRAYSCALE : picture.format() == QImage::Format_RGBA8888 ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
+    if (coding.stored != JCS_UNKNOWN)
+        jpeg_set_colorspace(&info, coding.stored);
     jpeg_set_quality(&info, 90, TRUE);
     info.arith_code = coding.arithmetic;
     info.restart_in_rows = int(coding.restartRows);
     if (coding.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    if (!iccProfile.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(iccProfile.constData()),
+                               unsigned(iccProfile.size()));
     while (info.next_scanline < info.image_height) {
         auto *row = const_cast<JSAMPROW>(picture.constScanLine(int(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
@@ -55,6 +65,107 @@ QByteArray written(const QImage &picture, const Coding &coding)
     const QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
     std::free(out);
     return bytes;
+}
+
+// A CMYK file's samples as libjpeg decodes them, in an RGBA8888 picture
+// whose bytes are C, M, Y, K.
+QImage cmykSamples(const QByteArray &jpeg)
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(jpeg.constData()), (unsigned long)(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&info);
+    QImage samples(int(info.output_width), int(info.output_height), QImage::Format_RGBA8888);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = samples.scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return samples;
+}
+
+QByteArray saved(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// Ink amounts (0 none) to Lab, through an sRGB-like mix: each ink absorbs
+// in a curve, cyan leans to green and the full black is a dark grey.
+cmsInt32Number inkToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void *rgbToLab)
+{
+    const auto ink = [&](int i) { return in[i] / 65535.0; };
+    const double paper = (1 - 0.85 * ink(3)) * (1 - 0.1 * ink(0) * ink(1) * ink(2));
+    cmsFloat64Number rgb[3] = {std::pow(1 - 0.95 * ink(0), 1.4) * paper,
+                               (1 - 0.9 * ink(1)) * (1 - 0.2 * ink(0)) * paper, (1 - 0.9 * ink(2)) * paper};
+    cmsCIELab lab;
+    cmsDoTransform(rgbToLab, rgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return TRUE;
+}
+
+// A CMYK profile of lcms2's making, far from a plain inversion.
+QByteArray cmykProfile()
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM rgbToLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHPROFILE cmyk = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(cmyk, 4.3);
+    cmsSetDeviceClass(cmyk, cmsSigInputClass);
+    cmsSetColorSpace(cmyk, cmsSigCmykData);
+    cmsSetPCS(cmyk, cmsSigLabData);
+    cmsPipeline *table = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage *grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(grid, inkToLab, rgbToLab, 0);
+    // Curves around the grid, as a lutAToB holds it; none given is none applied.
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(table, cmsAT_END, grid);
+    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(cmyk, cmsSigAToB0Tag, table);
+    cmsPipelineFree(table);
+    cmsDeleteTransform(rgbToLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return saved(cmyk);
+}
+
+// Samples stored as Adobe's writers store them (255 no ink) taken to sRGB
+// by lcms2 through profile, as an image editor converts.
+QImage convertedByLcms(const QImage &samples, const QByteArray &profile)
+{
+    cmsHPROFILE cmyk = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(cmyk, TYPE_CMYK_8_REV, srgb, TYPE_BGRA_8, INTENT_RELATIVE_COLORIMETRIC,
+                                                 cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
+    QImage out(samples.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);  // the alpha lcms2 leaves alone
+    for (int y = 0; y < out.height(); ++y)
+        cmsDoTransform(transform, samples.constScanLine(y), out.scanLine(y), cmsUInt32Number(out.width()));
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(cmyk);
+    return out;
+}
+
+QImage inverted(const QImage &samples)
+{
+    QImage out(samples.size(), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const uchar *p = samples.constScanLine(y) + 4 * x;
+            out.setPixel(x, y, qRgb(p[3] * p[0] / 255, p[3] * p[1] / 255, p[3] * p[2] / 255));
+        }
+    return out;
 }
 
 // The first scan given again and again, after itself, until the file has
@@ -113,7 +224,10 @@ void expectRefusedEverywhere(const QByteArray &bytes)
 TEST(JpegDecoder, FilesOfMoreThanAHundredScansAreRefused)
 {
     const QImage photo = photoLikePicture({40, 24}, 4);
-    const Coding codings[] = {{true, false, 0}, {true, true, 0}, {true, false, 1}, {true, true, 1}};
+    const Coding codings[] = {{.progressive = true},
+                              {.progressive = true, .arithmetic = true},
+                              {.progressive = true, .restartRows = 1},
+                              {.progressive = true, .arithmetic = true, .restartRows = 1}};
     for (const Coding &coding : codings) {
         SCOPED_TRACE(testing::Message() << "progressive " << coding.progressive << ", arithmetic " << coding.arithmetic
                                         << ", restarts " << coding.restartRows);
@@ -127,7 +241,7 @@ TEST(JpegDecoder, FilesOfMoreThanAHundredScansAreRefused)
 // enough and few enough scans stay under the count but over the work.
 TEST(JpegDecoder, ScansOverMoreBlocksThanAnyPhotoNeedsAreRefused)
 {
-    const Coding progressive{true, true, 0};
+    const Coding progressive{.progressive = true, .arithmetic = true};
     // Grey: 13000 x 13000 is 2.64 million blocks, 38 scans over 100 million.
     const QByteArray grey =
         withScans(written(photoLikePicture({16, 16}, 5).convertToFormat(QImage::Format_Grayscale8), progressive), 38);
@@ -154,10 +268,10 @@ TEST(JpegDecoder, CutFilesAreRefusedWhateverTheirCoding)
         Outcome withoutEnd;
     };
     const Case cases[] = {
-        {{false, false, 0}, Outcome::Decoded},
-        {{true, false, 0}, Outcome::Corrupt},
-        {{false, true, 0}, Outcome::Corrupt},
-        {{true, true, 0}, Outcome::Corrupt},
+        {{}, Outcome::Decoded},
+        {{.progressive = true}, Outcome::Corrupt},
+        {{.arithmetic = true}, Outcome::Corrupt},
+        {{.progressive = true, .arithmetic = true}, Outcome::Corrupt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "progressive " << c.coding.progressive << ", arithmetic "
@@ -170,6 +284,50 @@ TEST(JpegDecoder, CutFilesAreRefusedWhateverTheirCoding)
             EXPECT_EQ(outcomes.partRead, Outcome::Corrupt) << cut;
         }
         EXPECT_EQ(outcomesOf(jpeg.chopped(2)).whole, c.withoutEnd);
+    }
+}
+
+// CMYK and YCCK files are converted through their CMYK profile as lcms2
+// converts them; without one, or with a profile that is not CMYK, the inks
+// are inverted plainly. The picture comes in sRGB, converted no further.
+TEST(JpegDecoder, CmykIsConvertedThroughItsProfile)
+{
+    QImage inks(64, 48, QImage::Format_RGBA8888);
+    for (int y = 0; y < inks.height(); ++y)
+        for (int x = 0; x < inks.width(); ++x) {
+            uchar *p = inks.scanLine(y) + 4 * x;
+            p[0] = uchar(x * 4), p[1] = uchar(y * 5), p[2] = uchar(255 - x * 2), p[3] = uchar(255 - (x ^ y) * 2);
+        }
+    const QByteArray cmyk = cmykProfile();
+    const QByteArray srgb = saved(cmsCreate_sRGBProfile());
+    struct Case {
+        J_COLOR_SPACE stored;
+        const QByteArray &profile;
+        bool throughProfile;
+    };
+    const QByteArray none;
+    const Case cases[] = {{JCS_CMYK, cmyk, true},
+                          {JCS_YCCK, cmyk, true},
+                          {JCS_CMYK, none, false},
+                          {JCS_YCCK, none, false},
+                          {JCS_CMYK, srgb, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.stored == JCS_CMYK ? "CMYK" : "YCCK") << ", profile of "
+                                        << c.profile.size() << " bytes");
+        const QByteArray jpeg = written(inks, {.stored = c.stored}, c.profile);
+        const QImage samples = cmykSamples(jpeg);
+        const QImage expected = c.throughProfile ? convertedByLcms(samples, c.profile) : inverted(samples);
+        const PictureLoadResult loaded = PictureLoader::decode(jpeg, QStringLiteral("cmyk"));
+        ASSERT_TRUE(loaded.ok());
+        EXPECT_EQ(loaded.image.format(), QImage::Format_RGB32);
+        EXPECT_EQ(largestChannelDifference(loaded.image, expected), 0);
+        if (c.throughProfile) {
+            EXPECT_GT(largestChannelDifference(inverted(samples), expected), 20);  // the profile mattered
+        }
+        const QRect asked(5, 3, 40, 20);
+        const PicturePartResult part =
+            PictureLoader::decodePart(jpeg, QStringLiteral("part"), [&](QSize) { return asked; });
+        EXPECT_EQ(part.picture.picture(), loaded.image.copy(asked));
     }
 }
 

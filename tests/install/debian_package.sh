@@ -24,7 +24,7 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = tessaly ] || fail "the package is not named tessaly"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libjpeg62-turbo libpng16-16 libwebp7 libtiff6 libheif1; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libjpeg62-turbo libpng16-16 libwebp7 libtiff6 libheif1 liblcms2-2; do
   [[ ", $depends" == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
 # What no binary links: the font, Qt's Chinese texts.
