@@ -48,14 +48,14 @@ const std::array<Code, 256> &codes()
 // fresh memory for every face costs more in page faults than the dither.
 struct Workspace {
     std::vector<int> rows;
-    std::vector<quint8> ups;  // a pixel's bit c: whether channel c took the upper level
     BlurredErrorSearch channels[3];  // red, green, blue
 };
 
 // Where each channel lies in a QRgb.
 constexpr int Bits[3] = {16, 8, 0};
 
-// One row in the direction Step, the three channels side by side. Values and
+// One row in the direction Step, the three channels side by side, each
+// pixel's levels placed in the channels' rows for the search. Values and
 // errors are light; current holds the error carried down to the row, next
 // takes what it hands down: three ints a pixel (red, green, blue) and a
 // spare pixel each side for what goes beyond the edges. Of the two levels
@@ -64,7 +64,7 @@ constexpr int Bits[3] = {16, 8, 0};
 // ahead, a quarter below and behind, a quarter below. Larger kernels leave
 // coarser grain, which the eye sees.
 template <int Step>
-void diffuseRow(const QRgb *pixels, int width, const int *current, int *next, quint8 *ups)
+void diffuseRow(const QRgb *pixels, int width, const int *current, int *next, BlurredErrorSearch::Row *rows)
 {
     const Code *table = codes().data();
     // What goes to the next pixel, and what goes to the pixel below this
@@ -79,12 +79,13 @@ void diffuseRow(const QRgb *pixels, int width, const int *current, int *next, qu
             for (int c = 0; c < 3; ++c) {
                 behind[c] = below[c];
                 ahead[c] = below[c] = 0;
+                rows[c].leaveOut(x);
             }
             continue;
         }
-        int up = 0;
         for (int c = 0; c < 3; ++c) {
-            const Code &code = table[(pixels[x] >> Bits[c]) & 0xff];
+            const int value = (pixels[x] >> Bits[c]) & 0xff;
+            const Code &code = table[value];
             const int light = code.light + current[3 * x + c] + ahead[c];
             const bool upper = light > code.halfway;
             const int error = std::clamp(light, code.lowest, code.highest) - (upper ? code.above : code.below);
@@ -92,9 +93,8 @@ void diffuseRow(const QRgb *pixels, int width, const int *current, int *next, qu
             behind[c] = below[c] + toBehind;
             ahead[c] = toAhead;
             below[c] = error - toAhead - toBehind;
-            up |= upper << c;
+            rows[c].place(x, value, upper);
         }
-        ups[x] = static_cast<quint8>(up);
     }
     int *last = next + 3 * (x - Step);
     for (int c = 0; c < 3; ++c)
@@ -111,34 +111,16 @@ void diffuse(const QImage &pixels, Workspace &work)
     // row is written whole before it is read.
     const int stride = 3 * (width + 2);
     work.rows.assign(2 * static_cast<size_t>(stride), 0);
-    work.ups.resize(static_cast<size_t>(width) * pixels.height());
     int *current = work.rows.data() + 3;
     int *next = current + stride;
     for (int y = 0; y < pixels.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        quint8 *ups = work.ups.data() + static_cast<size_t>(y) * width;
+        BlurredErrorSearch::Row rows[3] = {work.channels[0].row(y), work.channels[1].row(y), work.channels[2].row(y)};
         if (y % 2 == 0)
-            diffuseRow<1>(line, width, current, next, ups);
+            diffuseRow<1>(line, width, current, next, rows);
         else
-            diffuseRow<-1>(line, width, current, next, ups);
+            diffuseRow<-1>(line, width, current, next, rows);
         std::swap(current, next);
-    }
-}
-
-// The levels diffused, placed in each channel for the search.
-void place(const QImage &pixels, const Workspace &work, BlurredErrorSearch &channel, int c)
-{
-    const int width = pixels.width(), height = pixels.height();
-    for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        const quint8 *ups = work.ups.data() + static_cast<size_t>(y) * width;
-        BlurredErrorSearch::Row row = channel.row(y);
-        for (int x = 0; x < width; ++x) {
-            if (qAlpha(line[x]) < IndexedPicture::OpaqueAlpha)
-                row.leaveOut(x);
-            else
-                row.place(x, (line[x] >> Bits[c]) & 0xff, (ups[x] >> c) & 1);
-        }
     }
 }
 
@@ -160,10 +142,8 @@ QImage CubeDither::dither(const QImage &picture)
     for (BlurredErrorSearch &channel : channels)
         channel.reset(width, height);
     diffuse(pixels, work);
-    for (int c = 0; c < 3; ++c) {
-        place(pixels, work, channels[c], c);
+    for (int c = 0; c < 3; ++c)
         channels[c].refine();
-    }
 
     QImage face(pixels.size(), QImage::Format_Indexed8);
     static const QList<QRgb> table = colourTable();
