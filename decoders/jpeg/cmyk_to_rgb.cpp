@@ -1,8 +1,10 @@
 #include "decoders/jpeg/cmyk_to_rgb.h"
 
+#include "decoders/parallel_rows.h"
+
 #include <QColor>
-#include <cstring>
 #include <lcms2.h>
+#include <vector>
 
 CmykToRgb::CmykToRgb(const QByteArray &iccProfile)
 {
@@ -14,10 +16,11 @@ CmykToRgb::CmykToRgb(const QByteArray &iccProfile)
     if (cmsGetColorSpace(cmyk) == cmsSigCmykData) {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         // RGB32's bytes in memory: blue, green, red, then the alpha, which
-        // lcms2 leaves alone.
+        // lcms2 leaves alone. Without its cache of the last pixel, the
+        // transform may serve several threads at once.
         const cmsUInt32Number out = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TYPE_BGRA_8 : TYPE_ARGB_8;
         m_transform = cmsCreateTransform(cmyk, TYPE_CMYK_8_REV, srgb, out, INTENT_RELATIVE_COLORIMETRIC,
-                                         cmsFLAGS_BLACKPOINTCOMPENSATION);
+                                         cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
         cmsCloseProfile(srgb);
     }
     cmsCloseProfile(cmyk);
@@ -29,7 +32,18 @@ CmykToRgb::~CmykToRgb()
         cmsDeleteTransform(m_transform);
 }
 
-void CmykToRgb::convert(uchar *row, int width)
+void CmykToRgb::convert(QImage &picture) const
+{
+    uchar *bits = picture.bits();
+    const qsizetype bytesPerLine = picture.bytesPerLine();
+    const int width = picture.width();
+    parallelRows(picture.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            convertRow(bits + y * bytesPerLine, width);
+    });
+}
+
+void CmykToRgb::convertRow(uchar *row, int width) const
 {
     auto *pixels = reinterpret_cast<QRgb *>(row);
     if (!m_transform) {
@@ -40,8 +54,9 @@ void CmykToRgb::convert(uchar *row, int width)
         }
         return;
     }
-    m_samples.assign(row, row + 4 * qsizetype(width));
-    cmsDoTransform(m_transform, m_samples.data(), row, cmsUInt32Number(width));
+    // lcms2 reads a pixel's CMYK while it writes the pixel before it.
+    const std::vector<uchar> samples(row, row + 4 * qsizetype(width));
+    cmsDoTransform(m_transform, samples.data(), row, cmsUInt32Number(width));
     for (int x = 0; x < width; ++x)
         pixels[x] |= 0xff000000;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QtGlobal>
-#include <vector>
+#include <QImage>
 
 // CMYK samples as Adobe's writers store them, inverted (255 is no ink), into
 // RGB32 pixels in sRGB: through the file's ICC profile where it is a CMYK
@@ -16,10 +15,12 @@ public:
     CmykToRgb(const CmykToRgb &) = delete;
     CmykToRgb &operator=(const CmykToRgb &) = delete;
 
-    // A row of width pixels of 4 bytes, C, M, Y, K, in place.
-    void convert(uchar *row, int width);
+    // In place: an RGB32 picture whose pixels' bytes are still C, M, Y, K.
+    // Its rows are shared out over the machine's threads.
+    void convert(QImage &picture) const;
 
 private:
+    void convertRow(uchar *row, int width) const;
+
     void *m_transform = nullptr;  // lcms2's cmsHTRANSFORM
-    std::vector<uchar> m_samples;  // a row's CMYK, which lcms2 reads while the row is written
 };

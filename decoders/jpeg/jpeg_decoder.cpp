@@ -12,7 +12,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 // jpeglib.h needs FILE from <cstdio> first; jerror.h, after it, names the messages.
@@ -148,8 +147,7 @@ struct Target {
     qsizetype bytesPerLine;
     int width;
     int height;
-    int pixelBytes;  // 4 (RGB32, CMYK on the way) or 1 (grey)
-    CmykToRgb *cmyk;  // null unless the samples are CMYK
+    int pixelBytes;  // 4 (RGB32, or CMYK until converted) or 1 (grey)
     bool mirror;
     bool flip;
     bool turn;
@@ -191,12 +189,9 @@ void mirrorRow(uchar *row, int width)
 // Finishes rows that libjpeg has just written where rowFor() pointed.
 void place(const Target &t, uchar *const *rows, int firstRow, int count)
 {
-    for (int j = 0; j < count; ++j) {
-        if (t.cmyk)
-            t.cmyk->convert(rows[j], t.width);
-        if (t.mirror && !t.turn)
+    if (t.mirror && !t.turn)
+        for (int j = 0; j < count; ++j)
             t.pixelBytes == 4 ? mirrorRow<quint32>(rows[j], t.width) : mirrorRow<uchar>(rows[j], t.width);
-    }
     if (t.turn)
         t.pixelBytes == 4 ? spreadTurned<quint32>(t, firstRow, count) : spreadTurned<uchar>(t, firstRow, count);
 }
@@ -342,7 +337,7 @@ using Outcome = DecodedPicture::Outcome;
 DecodedPart refused(Outcome outcome) { return {{{}, outcome}, {}, {}}; }
 
 DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByteArrayView bytes,
-                       const QByteArray &iccProfile, QImageIOHandler::Transformations upright, qint64 byteLimit,
+                       QImageIOHandler::Transformations upright, qint64 byteLimit,
                        const PictureDecoder::PartFor *partFor, PictureDecoder::Rest rest)
 {
     if (!readHeader(&info, &errors, bytes)) {
@@ -387,15 +382,9 @@ DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByte
     if (image.isNull())
         return refused(Outcome::TooLarge);  // the allocation failed
     const int pixelBytes = grey ? 1 : 4;
-    std::optional<CmykToRgb> cmyk;
-    if (info.out_color_space == JCS_CMYK)
-        cmyk.emplace(iccProfile);
     std::vector<uchar> band(turn ? size_t(BandRows) * stored.width() * pixelBytes : 0);
-    const Target target{image.bits(),   image.bytesPerLine(),
-                        stored.width(), stored.height(),
-                        pixelBytes,     cmyk ? &*cmyk : nullptr,
-                        mirror,         flip,
-                        turn,           band.data()};
+    const Target target{image.bits(), image.bytesPerLine(), stored.width(), stored.height(), pixelBytes, mirror, flip,
+                        turn,         band.data()};
     // The decoded width grows by an MCU to the right, and to the left by up
     // to one, where libjpeg starts its columns before the one asked for.
     const int scratchWidth = std::min(width, stored.width() + 2 * mcuWidth(&info));
@@ -428,12 +417,15 @@ DecodedPart decodeWithErrors(const QByteArray &bytes, const DecodeRequest &reque
     ErrorManager errors{};
     prepare(info, errors);
     errors.cancelled = request.cancelled;
-    const QByteArray profile = JpegColourProfile::read(bytes);
     DecodedPart result =
-        decodeWith(info, errors, bytes, profile, ExifOrientation::read(bytes), request.byteLimit, partFor, rest);
-    // CMYK comes converted to sRGB: Qt has no colour space for a CMYK profile.
-    if (!result.picture.image.isNull() && !profile.isEmpty() && info.out_color_space != JCS_CMYK)
-        result.picture.image.setColorSpace(QColorSpace::fromIccProfile(profile));
+        decodeWith(info, errors, bytes, ExifOrientation::read(bytes), request.byteLimit, partFor, rest);
+    QImage &image = result.picture.image;
+    const QByteArray profile = image.isNull() ? QByteArray() : JpegColourProfile::read(bytes);
+    // CMYK is converted to sRGB here: Qt has no colour space for a CMYK profile.
+    if (!image.isNull() && info.out_color_space == JCS_CMYK)
+        CmykToRgb(profile).convert(image);
+    else if (!profile.isEmpty())
+        image.setColorSpace(QColorSpace::fromIccProfile(profile));
     jpeg_destroy_decompress(&info);
     return result;
 }
