@@ -72,6 +72,13 @@ void floorDecode(benchmark::State &state)
     }
 }
 
+// An open frames the photo, zoomed out until it just covers the circle; the
+// zoom steps of the benchmarks count from factor 1.
+void toFactorOne(WorkspaceModel &model)
+{
+    while (model.picScale() < 1 && model.zoomIn()) {}
+}
+
 // The window's workspace, painted as a drag repaints it: the picture centred
 // under the circle at the factor, moved a key step each frame, the face in
 // the circle in the nearest colours or, for the preview frames, dithered.
@@ -82,6 +89,7 @@ void frame(benchmark::State &state, int zoomSteps, FaceColours colours)
     document.setFaceColours(colours);
     document.keepLevels(PictureLevels::build(photo()));
     WorkspaceModel &model = document.model();
+    toFactorOne(model);
     for (int i = 0; i < std::abs(zoomSteps); ++i)
         zoomSteps > 0 ? model.zoomIn() : model.zoomOut();
     WorkspaceView view;
@@ -146,6 +154,7 @@ void saveCircle(benchmark::State &state, FaceColours colours, int zoomOutSteps)
 {
     WorkspaceModel model;
     model.open(photo().size());
+    toFactorOne(model);
     for (int i = 0; i < zoomOutSteps; ++i)
         model.zoomOut();
     const PictureLevels levels = zoomOutSteps > 0 ? PictureLevels::build(photo()) : PictureLevels(photo());
