@@ -8,16 +8,16 @@
 
 // High dynamic range pictures (BT.2100's PQ or HLG curve) brought to what an
 // sRGB screen shows, since the face is 8-bit sRGB. The samples are taken to
-// light (PQ: display light in nits; HLG: scene light through the BT.2100
-// OOTF of a 1000-nit display, gamma 1.2), scaled so that BT.2408's
-// reference white of 203 nits is sRGB white, and their luminance compressed
-// with the extended Reinhard operator, L' = L (1 + L / W^2) / (1 + L), whose
-// white point W is a 1000-nit peak (the mastering peak of most HDR
-// photos): shadows and mid-tones keep their light, highlights roll off,
-// 1000 nits and more are white. Each colour keeps its ratio of channels
-// (the operator scales luminance), then goes from its primaries to sRGB's
-// in linear light, is clipped to the sRGB gamut and encoded with the sRGB
-// curve.
+// display light in nits (PQ by its EOTF; HLG's scene light through the
+// BT.2100 OOTF of a 1000-nit display, gamma 1.2), and their luminance
+// mapped by the BT.2390 EETF from a 1000-nit master (the peak most HDR
+// photos are graded to) to a 100-nit SDR display, whose white is sRGB
+// white: up to the EETF's knee (28 nits) light is kept as it is,
+// above it the rest of the range rolls off along the EETF's Hermite spline
+// to white at 1000 nits; brighter is white. Each colour keeps its ratio of
+// channels (the mapping scales luminance), then goes from its primaries to
+// sRGB's in linear light, is clipped to the sRGB gamut and encoded with the
+// sRGB curve.
 class HdrToneMap {
 public:
     enum class Curve { Pq, Hlg };
@@ -26,8 +26,8 @@ public:
         QPointF red, green, blue, white;
     };
 
-    static constexpr double ReferenceWhiteNits = 203;
-    static constexpr double PeakNits = 1000;
+    static constexpr double MasterPeakNits = 1000;
+    static constexpr double SdrWhiteNits = 100;
 
     // samples: rows of interleaved 16-bit RGB or RGBA (alpha) samples whose
     // values run to 2^bits - 1, stride samples apart. The result is RGB32, or

@@ -29,7 +29,7 @@ int sampleBytesOf(const HeifItems::Item &item)
     if (const std::optional<QByteArrayView> pixi = HeifItems::property(item, "pixi"); pixi && pixi->size() >= 6)
         return quint8((*pixi)[5]) > 8 ? 2 : 1;
     if (const std::optional<QByteArrayView> hvcC = HeifItems::property(item, "hvcC"); hvcC && hvcC->size() >= 19)
-        return (quint8((*hvcC)[17]) & 7) > 0 ? 2 : 1;
+        return (quint8((*hvcC)[17]) & 7) > 0 ? 2 : 1;  // luma bit depth less 8
     if (const std::optional<QByteArrayView> av1C = HeifItems::property(item, "av1C"); av1C && av1C->size() >= 3)
         return (quint8((*av1C)[2]) & 0x40) ? 2 : 1;
     return 1;

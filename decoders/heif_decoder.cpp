@@ -238,25 +238,24 @@ const HeifItems::Item *alphaOf(const HeifItems &items, quint32 id)
 // of its own.
 enum class Samples { Narrow, Wide };
 
-// Wide past 8 bits a sample, unless the colour box says the curve is not PQ
-// or HLG (without one, the coded picture's own description says, known only
-// once it is decoded).
+// Wide for a PQ or HLG curve, which is tone mapped from all the samples
+// have (libheif widens 8-bit ones); and past 8 bits a sample, unless the
+// colour box says the curve is another (without one, the coded picture's
+// own description says, known only once it is decoded).
 Samples samplesFor(const HeifItems::Item &item, const HeifCost &cost)
 {
-    if (cost.sampleBytes == 1)
-        return Samples::Narrow;
     const std::optional<QByteArrayView> colr = HeifItems::property(item, "colr");
-    if (!colr || colr->size() < 4)
+    const bool nclx = colr && colr->size() >= 8 && colr->first(4) == "nclx";
+    if (nclx && isHdr(heif_transfer_characteristics(qFromBigEndian<quint16>(colr->data() + 6))))
         return Samples::Wide;
-    if (colr->first(4) != "nclx" || colr->size() < 8)
-        return Samples::Narrow;
-    const quint16 curve = qFromBigEndian<quint16>(colr->data() + 6);
-    return isHdr(heif_transfer_characteristics(curve)) ? Samples::Wide : Samples::Narrow;
+    return cost.sampleBytes > 1 && !colr ? Samples::Wide : Samples::Narrow;
 }
 
 // Whether the decode of the primary image, its alpha and the picture made
-// of them stays within the request's limit, and the samples it takes.
-Outcome withinLimits(const HeifItems &items, const DecodeRequest &request, Samples &samples)
+// of them stays within the request's limit, the samples it takes, and
+// whether its transformations are left to transformedAs(): libheif 1.15
+// mirrors only 8-bit planes.
+Outcome withinLimits(const HeifItems &items, const DecodeRequest &request, Samples &samples, bool &ownTransformations)
 {
     const HeifItems::Item *primary = items.item(items.primary());
     if (!primary)
@@ -271,6 +270,7 @@ Outcome withinLimits(const HeifItems &items, const DecodeRequest &request, Sampl
     if (!headerLimit::fits(cost.size.width(), cost.size.height(), request.byteLimit))
         return Outcome::TooLarge;
     samples = samplesFor(*primary, cost);
+    ownTransformations = cost.sampleBytes > 1 && HeifItems::property(*primary, "imir");
     // The interleaved picture libheif makes, then the picture made of wide
     // samples; a turn or a crop copies the planes once more.
     const qint64 pixels = qint64(cost.size.width()) * cost.size.height();
@@ -320,12 +320,15 @@ QImage narrowed(const quint16 *samples, qsizetype stride, QSize size, int bits, 
         return image;
     const int top = (1 << bits) - 1, channels = alpha ? 4 : 3;
     const auto eight = [top](quint16 v) { return int((std::min<int>(v, top) * 255 + top / 2) / top); };
+    // Taken once: bits() may detach, which no two threads may do at once.
+    uchar *const pixels = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
     std::atomic_bool stopped = false;
     parallelRows(size.height(), [&](int first, int end) {
         for (int y = first; y < end && !stopped; ++y) {
             stopped = request.isCancelled();
             const quint16 *in = samples + y * stride;
-            auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+            auto *out = reinterpret_cast<QRgb *>(pixels + y * bytesPerLine);
             for (int x = 0; x < size.width(); ++x, in += channels)
                 out[x] = qRgba(eight(in[0]), eight(in[1]), eight(in[2]), alpha ? eight(in[3]) : 255);
         }
@@ -366,9 +369,11 @@ QImage fromWide(const heif_image_handle *handle, const heif_image *decoded, bool
     return image;
 }
 
-Owned<heif_image> decoded(const heif_image_handle *handle, heif_colorspace space, heif_chroma chroma, heif_error &error)
+Owned<heif_image> decoded(const heif_image_handle *handle, heif_colorspace space, heif_chroma chroma, heif_error &error,
+                          bool ignoreTransformations = false)
 {
     const Owned<heif_decoding_options> options(heif_decoding_options_alloc());
+    options->ignore_transformations = ignoreTransformations;
     options->convert_hdr_to_8bit = chroma == heif_chroma_interleaved_RGBA || chroma == heif_chroma_monochrome;
     heif_image *raw = nullptr;
     error = heif_decode_image(handle, &raw, space, chroma, options.get());
@@ -403,14 +408,15 @@ void applyDetachedAlpha(const Opened &opened, const HeifItems::Item &alphaItem, 
 }
 
 // The picture of an image libheif decoded, with its colour space.
-QImage pictureOf(const heif_image_handle *handle, Samples samples, const DecodeRequest &request, Outcome &outcome)
+QImage pictureOf(const heif_image_handle *handle, Samples samples, const DecodeRequest &request, Outcome &outcome,
+                 bool ignoreTransformations = false)
 {
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     const heif_chroma chroma = samples == Samples::Narrow ? heif_chroma_interleaved_RGBA
                                : alpha                    ? heif_chroma_interleaved_RRGGBBAA_LE
                                                           : heif_chroma_interleaved_RRGGBB_LE;
     heif_error error;
-    Owned<heif_image> image = decoded(handle, heif_colorspace_RGB, chroma, error);
+    Owned<heif_image> image = decoded(handle, heif_colorspace_RGB, chroma, error, ignoreTransformations);
     if (error.code != heif_error_Ok || !image) {
         outcome = outcomeOf(error);
         return {};
@@ -427,6 +433,44 @@ QImage pictureOf(const heif_image_handle *handle, Samples samples, const DecodeR
     return picture;
 }
 
+// A fraction of two of a clap box's 32-bit fields.
+double fractionAt(QByteArrayView clap, int field, bool isSigned)
+{
+    const quint32 numerator = qFromBigEndian<quint32>(clap.data() + 8 * field);
+    const quint32 denominator = qFromBigEndian<quint32>(clap.data() + 8 * field + 4);
+    return (isSigned ? double(qint32(numerator)) : double(numerator)) / std::max<quint32>(denominator, 1);
+}
+
+// The clean aperture of a picture this size, rounded as libheif rounds it.
+QRect cleanAperture(QByteArrayView clap, QSize size)
+{
+    const double width = fractionAt(clap, 0, false), height = fractionAt(clap, 1, false);
+    const double left = std::floor(fractionAt(clap, 2, true) + (size.width() - 1) / 2.0 - (width - 1) / 2);
+    const double top = std::floor(fractionAt(clap, 3, true) + (size.height() - 1) / 2.0 - (height - 1) / 2 + 0.5);
+    const double right = std::floor(width - 1 + left + 0.5), bottom = std::floor(height - 1 + top + 0.5);
+    return QRect(QPoint(int(std::max(left, 0.0)), int(std::max(top, 0.0))),
+                 QPoint(int(std::min(right, size.width() - 1.0)), int(std::min(bottom, size.height() - 1.0))));
+}
+
+// The picture with the item's rotations, mirrors and clean apertures
+// applied in the order of its properties, as libheif applies them: irot
+// turns anticlockwise, imir's lowest bit mirrors left to right, else top to
+// bottom.
+QImage transformedAs(QImage image, const HeifItems::Item &item)
+{
+    for (const HeifItems::Property &property : item.properties) {
+        if (image.isNull())
+            break;
+        if (property.type == "irot" && !property.payload.isEmpty())
+            image = image.transformed(QTransform().rotate(-90.0 * (property.payload[0] & 3)));
+        else if (property.type == "imir" && !property.payload.isEmpty())
+            image = image.mirrored(property.payload[0] & 1, !(property.payload[0] & 1));
+        else if (property.type == "clap" && property.payload.size() >= 32)
+            image = image.copy(cleanAperture(property.payload, image.size()));
+    }
+    return image;
+}
+
 }  // namespace
 
 bool HeifDecoder::recognises(QByteArrayView head) const { return isoBrand(head) == m_brand; }
@@ -438,14 +482,17 @@ DecodedPicture HeifDecoder::decode(const QByteArray &bytes, const DecodeRequest 
     if (!items)
         return {{}, refusal == HeifItems::Refusal::TooMany ? Outcome::TooLarge : Outcome::Corrupt};
     Samples samples = Samples::Narrow;
-    if (const Outcome limits = withinLimits(*items, request, samples); limits != Outcome::Decoded)
+    bool ownTransformations = false;
+    if (const Outcome limits = withinLimits(*items, request, samples, ownTransformations); limits != Outcome::Decoded)
         return {{}, limits};
     CancellableReader reader(bytes, request);
     const Opened opened = open(reader);
     if (opened.failure != Outcome::Decoded)
         return {{}, opened.failure};
     Outcome outcome = Outcome::Decoded;
-    QImage image = pictureOf(opened.primary.get(), samples, request, outcome);
+    QImage image = pictureOf(opened.primary.get(), samples, request, outcome, ownTransformations);
+    if (ownTransformations)
+        image = transformedAs(std::move(image), *items->item(items->primary()));
     if (request.isCancelled() || outcome != Outcome::Decoded)
         return {{}, request.isCancelled() ? Outcome::Corrupt : outcome};
     const HeifItems::Item *alphaItem = alphaOf(*items, opened.primaryId);
