@@ -165,6 +165,8 @@ const heif_reader CancellableReader::Functions = {
         CancellableReader &reader = of(self);
         if (reader.m_request.isCancelled() || size > size_t(reader.m_bytes.size() - reader.m_position))
             return 1;
+        if (size == 0)
+            return 0;  // libheif may ask for nothing, into no buffer
         std::memcpy(data, reader.m_bytes.constData() + reader.m_position, size);
         reader.m_position += qint64(size);
         return 0;
