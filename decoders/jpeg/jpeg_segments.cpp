@@ -1,6 +1,7 @@
 #include "decoders/jpeg/jpeg_segments.h"
 
 #include <QtEndian>
+#include <cstring>
 
 namespace {
 
@@ -42,10 +43,16 @@ public:
     // refuses.
     void toNextMarker()
     {
-        for (; m_at + 1 < m_size; ++m_at) {
+        while (m_at + 1 < m_size) {
+            // memchr looks for the FF many bytes at a time.
+            const auto *ff = static_cast<const uchar *>(std::memchr(m_bytes + m_at, 0xFF, size_t(m_size - m_at - 1)));
+            if (!ff)
+                break;
+            m_at = ff - m_bytes;
             const uchar after = m_bytes[m_at + 1];
-            if (m_bytes[m_at] == 0xFF && after >= 0xC0 && after != 0xFF && !(after >= 0xD0 && after <= 0xD7))
+            if (after >= 0xC0 && after != 0xFF && !(after >= 0xD0 && after <= 0xD7))
                 return;
+            ++m_at;
         }
         m_at = m_size;
     }

@@ -1,71 +1,18 @@
 #include "decoders/jpeg/jpeg_decoder.h"
 #include "decoders/picture_loader.h"
 
+#include "support/jpeg_files.h"
 #include "support/photo_generator.h"
 #include "support/pictures.h"
 
 #include <QtEndian>
-#include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <lcms2.h>
-
-// jpeglib.h needs FILE from <cstdio> first.
-#include <jpeglib.h>
 
 namespace {
 
 using Outcome = DecodedPicture::Outcome;
 
 constexpr qint64 Limit = qint64(1024) << 20;
-
-// How a test file is written by libjpeg itself.
-struct Coding {
-    bool progressive = false;
-    bool arithmetic = false;
-    unsigned restartRows = 0;  // a restart marker every so many MCU rows
-    J_COLOR_SPACE stored = JCS_UNKNOWN;  // libjpeg's choice for the picture unless set
-};
-
-// RGB32 pictures are written as colour (their bytes taken as blue, green,
-// red and a pad, as on a little-endian machine), Grayscale8 ones as grey,
-// RGBA8888 ones as CMYK (their bytes taken as C, M, Y, K).
-QByteArray written(const QImage &picture, const Coding &coding, const QByteArray &iccProfile = {})
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    const bool grey = picture.format() == QImage::Format_Grayscale8;
-    info.image_width = JDIMENSION(picture.width());
-    info.image_height = JDIMENSION(picture.height());
-    info.input_components = grey ? 1 : 4;
-    info.in_color_space = grey ? JCS_GRAYSCALE : picture.format() == QImage::Format_RGBA8888 ? JCS_CMYK : JCS_EXT_BGRX;
-    jpeg_set_defaults(&info);
-    if (coding.stored != JCS_UNKNOWN)
-        jpeg_set_colorspace(&info, coding.stored);
-    jpeg_set_quality(&info, 90, TRUE);
-    info.arith_code = coding.arithmetic;
-    info.restart_in_rows = int(coding.restartRows);
-    if (coding.progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    if (!iccProfile.isEmpty())
-        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(iccProfile.constData()),
-                               unsigned(iccProfile.size()));
-    while (info.next_scanline < info.image_height) {
-        auto *row = const_cast<JSAMPROW>(picture.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
-}
 
 // A CMYK file's samples as libjpeg decodes them, in an RGBA8888 picture
 // whose bytes are C, M, Y, K.
@@ -87,56 +34,6 @@ QImage cmykSamples(const QByteArray &jpeg)
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return samples;
-}
-
-QByteArray saved(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-// Ink amounts (0 none) to Lab, through an sRGB-like mix: each ink absorbs
-// in a curve, cyan leans to green and the full black is a dark grey.
-cmsInt32Number inkToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void *rgbToLab)
-{
-    const auto ink = [&](int i) { return in[i] / 65535.0; };
-    const double paper = (1 - 0.85 * ink(3)) * (1 - 0.1 * ink(0) * ink(1) * ink(2));
-    cmsFloat64Number rgb[3] = {std::pow(1 - 0.95 * ink(0), 1.4) * paper,
-                               (1 - 0.9 * ink(1)) * (1 - 0.2 * ink(0)) * paper, (1 - 0.9 * ink(2)) * paper};
-    cmsCIELab lab;
-    cmsDoTransform(rgbToLab, rgb, &lab, 1);
-    cmsFloat2LabEncoded(out, &lab);
-    return TRUE;
-}
-
-// A CMYK profile of lcms2's making, far from a plain inversion.
-QByteArray cmykProfile()
-{
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM rgbToLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsHPROFILE cmyk = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(cmyk, 4.3);
-    cmsSetDeviceClass(cmyk, cmsSigInputClass);
-    cmsSetColorSpace(cmyk, cmsSigCmykData);
-    cmsSetPCS(cmyk, cmsSigLabData);
-    cmsPipeline *table = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage *grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(grid, inkToLab, rgbToLab, 0);
-    // Curves around the grid, as a lutAToB holds it; none given is none applied.
-    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(table, cmsAT_END, grid);
-    cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(cmyk, cmsSigAToB0Tag, table);
-    cmsPipelineFree(table);
-    cmsDeleteTransform(rgbToLab);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(srgb);
-    return saved(cmyk);
 }
 
 // Samples stored as Adobe's writers store them (255 no ink) taken to sRGB
@@ -224,14 +121,14 @@ void expectRefusedEverywhere(const QByteArray &bytes)
 TEST(JpegDecoder, FilesOfMoreThanAHundredScansAreRefused)
 {
     const QImage photo = photoLikePicture({40, 24}, 4);
-    const Coding codings[] = {{.progressive = true},
-                              {.progressive = true, .arithmetic = true},
-                              {.progressive = true, .restartRows = 1},
-                              {.progressive = true, .arithmetic = true, .restartRows = 1}};
-    for (const Coding &coding : codings) {
+    const JpegCoding codings[] = {{.progressive = true},
+                                  {.progressive = true, .arithmetic = true},
+                                  {.progressive = true, .restartRows = 1},
+                                  {.progressive = true, .arithmetic = true, .restartRows = 1}};
+    for (const JpegCoding &coding : codings) {
         SCOPED_TRACE(testing::Message() << "progressive " << coding.progressive << ", arithmetic " << coding.arithmetic
                                         << ", restarts " << coding.restartRows);
-        const QByteArray jpeg = written(photo, coding);
+        const QByteArray jpeg = jpegFile(photo, coding);
         EXPECT_EQ(outcomesOf(withScans(jpeg, 100)).whole, Outcome::Decoded);
         expectRefusedEverywhere(withScans(jpeg, 101));
     }
@@ -241,17 +138,17 @@ TEST(JpegDecoder, FilesOfMoreThanAHundredScansAreRefused)
 // enough and few enough scans stay under the count but over the work.
 TEST(JpegDecoder, ScansOverMoreBlocksThanAnyPhotoNeedsAreRefused)
 {
-    const Coding progressive{.progressive = true, .arithmetic = true};
+    const JpegCoding progressive{.progressive = true, .arithmetic = true};
     // Grey: 13000 x 13000 is 2.64 million blocks, 38 scans over 100 million.
     const QByteArray grey =
-        withScans(written(photoLikePicture({16, 16}, 5).convertToFormat(QImage::Format_Grayscale8), progressive), 38);
+        withScans(jpegFile(photoLikePicture({16, 16}, 5).convertToFormat(QImage::Format_Grayscale8), progressive), 38);
     EXPECT_EQ(outcomesOf(grey).whole, Outcome::Decoded);
     expectRefusedEverywhere(claiming(grey, 13000, 13000));
     // Colour, chroma at half the resolution, 8000 x 8000: the first scan
     // codes the three components, 1.5 million blocks, a million of them the
     // luma's. With it repeated to 72 scans, 101 million blocks, 68 million
     // of them the luma's.
-    const QByteArray colour = withScans(written(photoLikePicture({16, 16}, 6), progressive), 72);
+    const QByteArray colour = withScans(jpegFile(photoLikePicture({16, 16}, 6), progressive), 72);
     EXPECT_EQ(outcomesOf(colour).whole, Outcome::Decoded);
     expectRefusedEverywhere(claiming(colour, 8000, 8000));
 }
@@ -264,7 +161,7 @@ TEST(JpegDecoder, CutFilesAreRefusedWhateverTheirCoding)
 {
     const QImage photo = photoLikePicture({64, 48}, 7);
     struct Case {
-        Coding coding;
+        JpegCoding coding;
         Outcome withoutEnd;
     };
     const Case cases[] = {
@@ -276,7 +173,7 @@ TEST(JpegDecoder, CutFilesAreRefusedWhateverTheirCoding)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "progressive " << c.coding.progressive << ", arithmetic "
                                         << c.coding.arithmetic);
-        const QByteArray jpeg = written(photo, c.coding);
+        const QByteArray jpeg = jpegFile(photo, c.coding);
         ASSERT_EQ(outcomesOf(jpeg).whole, Outcome::Decoded);
         for (const qsizetype cut : {jpeg.size() / 2, jpeg.size() * 9 / 10}) {
             const Outcomes outcomes = outcomesOf(jpeg.left(cut));
@@ -298,8 +195,8 @@ TEST(JpegDecoder, CmykIsConvertedThroughItsProfile)
             uchar *p = inks.scanLine(y) + 4 * x;
             p[0] = uchar(x * 4), p[1] = uchar(y * 5), p[2] = uchar(255 - x * 2), p[3] = uchar(255 - (x ^ y) * 2);
         }
-    const QByteArray cmyk = cmykProfile();
-    const QByteArray srgb = saved(cmsCreate_sRGBProfile());
+    const QByteArray cmyk = madeCmykProfile();
+    const QByteArray srgb = iccBytes(cmsCreate_sRGBProfile());
     struct Case {
         J_COLOR_SPACE stored;
         const QByteArray &profile;
@@ -314,7 +211,7 @@ TEST(JpegDecoder, CmykIsConvertedThroughItsProfile)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.stored == JCS_CMYK ? "CMYK" : "YCCK") << ", profile of "
                                         << c.profile.size() << " bytes");
-        const QByteArray jpeg = written(inks, {.stored = c.stored}, c.profile);
+        const QByteArray jpeg = jpegFile(inks, {.stored = c.stored}, c.profile);
         const QImage samples = cmykSamples(jpeg);
         const QImage expected = c.throughProfile ? convertedByLcms(samples, c.profile) : inverted(samples);
         const PictureLoadResult loaded = PictureLoader::decode(jpeg, QStringLiteral("cmyk"));
