@@ -67,9 +67,10 @@ const std::array<BlurredErrorSearch::Options, 256> &BlurredErrorSearch::optionTa
 
 void BlurredErrorSearch::reset(int width, int height)
 {
-    if (width == m_width && height == m_height)
-        return;
+    const bool same = width == m_width && height == m_height && !m_chosen.empty();
     m_width = width, m_height = height, m_stride = width + 2 * Pad;
+    if (same)
+        return;
     const size_t size = static_cast<size_t>(m_stride) * (m_height + 2 * Pad);
     m_weighted.assign(size, 0);
     m_across.assign(size, 0);
@@ -91,6 +92,8 @@ void BlurredErrorSearch::reset(int width, int height)
 // about half as many moves again as the first, for much less time.
 void BlurredErrorSearch::refine()
 {
+    if (m_width == 0 || m_height == 0)
+        return;
     weighError();
     for (int pass = 0; pass < Passes; ++pass) {
         screen();

@@ -196,6 +196,19 @@ TEST(CubeDither, EveryPixelKeepsToTheTwoLevelsAroundItsOwnValue)
     }
 }
 
+// Whatever the size, down to nothing, and in any order from one call to the
+// next (the dither keeps its buffers): a face of the picture's size.
+TEST(CubeDither, PicturesOfAnySizeGiveFacesOfTheirSize)
+{
+    for (const QSize size :
+         {QSize(216, 216), QSize(0, 0), QSize(1, 1), QSize(3, 500), QSize(500, 3), QSize(216, 216)}) {
+        const QImage picture = size.isEmpty() ? QImage() : photoLikePicture(size, 2);
+        const QImage face = CubeDither::dither(picture);
+        EXPECT_EQ(face.size(), size);
+        EXPECT_EQ(face.isNull(), size.isEmpty());
+    }
+}
+
 // The dithered faces of a ramp, a flat colour and a photo-like crop, by
 // digest. They change when the rule changes: the serpentine order, the
 // kernel, the mixing in light, which level a tie takes, the guard, the
