@@ -541,7 +541,6 @@ std::optional<DecodedPart> HeifDecoder::decodePart(const QByteArray &bytes, cons
     const double sx = double(thumbnail.width()) / size.width(), sy = double(thumbnail.height()) / size.height();
     QPainter painter(&look);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(QPointF(0, 0), part.size()), thumbnail,
                       QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
     painter.end();
