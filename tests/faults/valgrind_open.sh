@@ -10,8 +10,10 @@ command -v valgrind >/dev/null || exit 77
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 set +e
+# Short translation blocks: dav1d's decode of a monochrome (alpha) plane
+# otherwise overflows VEX's temporary storage and valgrind itself aborts.
 QT_QPA_PLATFORM=offscreen valgrind --quiet --error-exitcode=99 --track-origins=yes --leak-check=no \
-    "$program" -- "$picture" "$work/face.gif" 2>"$work/log"
+    --vex-guest-max-insns=20 "$program" -- "$picture" "$work/face.gif" 2>"$work/log"
 status=$?
 set -e
 if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
