@@ -34,9 +34,11 @@ Failure checkRegular(const struct stat &info, const QString &path)
     return {};
 }
 
-// Reads fd to its end; more than the limit is refused. expected: the size
-// it is likely to have.
-PictureFile::Read readToEnd(int fd, qsizetype expected, const QString &path)
+// Reads fd to its end; more than the limit is refused, and so is a head
+// recognises refuses, where it is given (a shorter stream is left to the
+// decoders, which refuse it alike). expected: the size it is likely to have.
+PictureFile::Read readToEnd(int fd, qsizetype expected, const QString &path,
+                            const PictureFile::Recognises &recognises = {})
 {
     QByteArray bytes(expected + 1, Qt::Uninitialized);
     qsizetype filled = 0;
@@ -53,7 +55,10 @@ PictureFile::Read readToEnd(int fd, qsizetype expected, const QString &path)
             return {{}, Failure::fromErrno(errno, path)};
         if (got == 0)
             break;
+        const bool headIn = filled < PictureFile::HeadBytes && filled + got >= PictureFile::HeadBytes;
         filled += got;
+        if (headIn && recognises && !recognises(QByteArrayView(bytes.constData(), PictureFile::HeadBytes)))
+            return {{}, {Failure::Kind::NotSupported, path, 0}};
     }
     bytes.truncate(filled);
     return {std::move(bytes), {}};
@@ -86,4 +91,7 @@ PictureFile::Read PictureFile::read(const QString &path)
     return readToEnd(fd.get(), qsizetype(info.st_size), path);
 }
 
-PictureFile::Read PictureFile::readStandardInput(const QString &name) { return readToEnd(STDIN_FILENO, 0, name); }
+PictureFile::Read PictureFile::readStandardInput(const QString &name, const Recognises &recognises)
+{
+    return readToEnd(STDIN_FILENO, 0, name, recognises);
+}

@@ -3,7 +3,9 @@
 #include "base/failure.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 // A picture file read whole into memory, once, for every decoder to work on.
 // Only a regular file (or a link to one) is opened: a pipe would hang the
@@ -19,7 +21,14 @@ public:
     };
 
     static Read read(const QString &path);
+    // The first bytes, which say what kind of picture a stream holds.
+    static constexpr qsizetype HeadBytes = 4096;
+    // Whether a stream's head announces a picture the tool reads.
+    using Recognises = std::function<bool(QByteArrayView head)>;
+
     // Standard input to its end, such as a picture piped in; name is what a
-    // failure names.
-    static Read readStandardInput(const QString &name);
+    // failure names. A stream whose first HeadBytes recognises refuses is not
+    // a picture and is read no further: junk piped in is refused at once,
+    // not after a gigabyte.
+    static Read readStandardInput(const QString &name, const Recognises &recognises);
 };

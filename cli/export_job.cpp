@@ -4,6 +4,7 @@
 #include "base/picture_file.h"
 #include "base/twips.h"
 #include "cli/quiet_standard_error.h"
+#include "decoders/picture_format.h"
 #include "decoders/picture_loader.h"
 #include "face/circle_crop.h"
 #include "face/face_writer.h"
@@ -135,7 +136,9 @@ PicturePartResult loadInput(const ExportOptions &options)
     const QuietStandardError quiet;
     const bool standard = isStandardStream(options.input);
     const QString name = standard ? QStringLiteral("标准输入") : options.input;
-    const PictureFile::Read read = standard ? PictureFile::readStandardInput(name) : PictureFile::read(options.input);
+    const auto readsPicture = [](QByteArrayView head) { return PictureFormats::sniff(head) != nullptr; };
+    const PictureFile::Read read =
+        standard ? PictureFile::readStandardInput(name, readsPicture) : PictureFile::read(options.input);
     if (read.failure)
         return {{}, read.failure};
     // The part is asked for in the picture as read, the drawing reads the
