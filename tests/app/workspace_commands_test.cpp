@@ -2,8 +2,10 @@
 
 #include "support/commands_fixture.h"
 #include "support/files.h"
+#include "support/heif_files.h"
 #include "support/open_ends.h"
 #include "support/photo_generator.h"
+#include "support/pictures.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -308,6 +310,30 @@ TEST_F(WorkspaceCommandsTest, ALargeJpegShowsItsEarlyPartUntilTheWholeIsRead)
     EXPECT_EQ(gone.count(), 1);
     EXPECT_EQ(workspaceState(model), before);
     EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
+}
+
+// A HEIC with a thumbnail shows the thumbnail, scaled to where the picture
+// will lie, while the whole is decoded.
+TEST_F(WorkspaceCommandsTest, AHeicShowsItsThumbnailUntilTheWholeIsDecoded)
+{
+    const QImage photo = photoLikePicture({1280, 960}, 4);
+    HeifFile file{heif_compression_HEVC, photo};
+    file.thumbnail = 160;
+    const QString path = dir.filePath("thumbnail.heic");
+    writeFile(path, file.bytes());
+    QSignalSpy shown(&commands, &WorkspaceCommands::earlyPictureShown);
+    ASSERT_TRUE(openEnds(commands, [&] { commands.openFile(path); }));
+    ASSERT_EQ(shown.count(), 1);
+    const auto early = shown.first().at(0).value<PictureLevels>();
+    EXPECT_EQ(shown.first().at(1).toRectF(), model.pictureRect());
+    EXPECT_EQ(early.size(), QSize(1280, 960));
+    const QRect part(early.origin(), early.picture().size());
+    ASSERT_FALSE(part.isEmpty());
+    // A blurred look: near the picture's colours, a block's mean at a time.
+    const QSize blocks = early.picture().size() / 64;
+    const QImage look = early.picture().scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage whole = document.picture().copy(part).scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LE(largestChannelDifference(look, whole), 40);
 }
 
 TEST_F(WorkspaceCommandsTest, OpenFileTakesAPathWithoutTheDialog)
