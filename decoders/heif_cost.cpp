@@ -74,6 +74,8 @@ public:
             grid(*item, depth, cost);
         else if (item->type == "iden" || item->type == "iovl")
             derived(*item, depth, cost);
+        else
+            cost.unsupported = true;
         m_known[id] = cost;
         return cost;
     }
@@ -120,6 +122,7 @@ private:
                 return;
             }
             cost.decoderStarts += tileCost.decoderStarts;
+            cost.unsupported = cost.unsupported || tileCost.unsupported;
             largestTile = std::max(largestTile, tileCost.bytes);
             cost.sampleBytes = std::max(cost.sampleBytes, tileCost.sampleBytes);
             if (cost.decoderStarts > HeifCost::MaxDecoderStarts)
@@ -146,6 +149,7 @@ private:
                 return;
             }
             cost.decoderStarts += source.decoderStarts;
+            cost.unsupported = cost.unsupported || source.unsupported;
             cost.sampleBytes = std::max(cost.sampleBytes, source.sampleBytes);
             largestSource = std::max(largestSource, source.bytes + area(source.size) * PlanarRgb * source.sampleBytes);
             cost.size = source.size;

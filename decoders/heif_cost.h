@@ -27,6 +27,10 @@ public:
     // The items do not make a picture: a tile outside its grid, a grid its
     // tiles do not cover, a derivation that loops.
     bool damaged = false;
+    // An item of a kind libheif 1.15 does not decode (uncompressed, JPEG
+    // or others): it is neither coded HEVC or AV1 nor a grid, identity or
+    // overlay of such.
+    bool unsupported = false;
 
     // The cost of item id, with threads coded pictures decoded at once.
     static HeifCost of(const HeifItems &items, quint32 id, int threads);

@@ -269,6 +269,8 @@ Outcome withinLimits(const HeifItems &items, const DecodeRequest &request, Sampl
         return Outcome::TooLarge;
     if (cost.damaged || alpha.damaged)
         return Outcome::Corrupt;
+    if (cost.unsupported)
+        return Outcome::Unsupported;
     if (!headerLimit::fits(cost.size.width(), cost.size.height(), request.byteLimit))
         return Outcome::TooLarge;
     samples = samplesFor(*primary, cost);

@@ -94,7 +94,7 @@ TEST(HeifDecoder, TakesItsSizeFromTheBitstreamNotTheIspeBox)
     EXPECT_EQ(decoded.image.size(), QSize(3, 2));
 }
 
-TEST(HeifDecoder, RefusesCutAndDamagedFiles)
+TEST(HeifDecoder, RefusesCutDamagedAndUnsupportedFiles)
 {
     const QByteArray whole = heifFile(heif_compression_HEVC, stored(false), heif_orientation_normal);
     const QByteArray avif = heifFile(heif_compression_AV1, stored(false), heif_orientation_normal);
@@ -108,6 +108,8 @@ TEST(HeifDecoder, RefusesCutAndDamagedFiles)
         {"cut inside the AV1 picture", avif.chopped(20), Outcome::Corrupt},
         {"only the file type box", whole.left(32), Outcome::Corrupt},
         {"no boxes after the file type", whole.left(24) + QByteArray(100, '\x55'), Outcome::Corrupt},
+        // ISO 23001-17, which libheif 1.15 does not decode.
+        {"an uncompressed item", QByteArray(whole).replace("hvc1", "unci"), Outcome::Unsupported},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
