@@ -6,7 +6,7 @@ tessaly_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The decoders: JPEG, GIF, PNG, WebP, TIFF, and HEIF and AVIF (libheif
   # brings its HEVC and AV1 codecs).
-  libgif-dev libjpeg-dev libpng-dev libwebp-dev libtiff-dev libheif-dev
+  libgif-dev libjpeg-dev libpng-dev libwebp-dev libtiff-dev libheif-dev libde265-dev
   # CMYK JPEGs converted through their ICC profile (and the colour tests' reference).
   liblcms2-dev
   fonts-liberation2 fonts-wqy-microhei

@@ -5,6 +5,7 @@
 #include "decoders/hdr_tone_map.h"
 #include "decoders/heif_cost.h"
 #include "decoders/heif_items.h"
+#include "decoders/hevc_plugin.h"
 #include "decoders/parallel_rows.h"
 
 #include <QColorSpace>
@@ -197,6 +198,8 @@ struct Opened {
 
 Opened open(CancellableReader &reader)
 {
+    static const bool registered = heif_register_decoder_plugin(hevcPlugin::plugin()).code == heif_error_Ok;
+    (void)registered;
     Opened opened;
     opened.context.reset(heif_context_alloc());
     heif_context_set_maximum_image_size_limit(opened.context.get(), int(headerLimit::MaxSide) + 1);

@@ -1,5 +1,6 @@
 #include "decoders/heif_decoder.h"
 #include "support/heif_files.h"
+#include "support/photo_generator.h"
 #include "support/pictures.h"
 
 #include <QColorSpace>
@@ -98,6 +99,13 @@ TEST(HeifDecoder, RefusesCutDamagedAndUnsupportedFiles)
 {
     const QByteArray whole = heifFile(heif_compression_HEVC, stored(false), heif_orientation_normal);
     const QByteArray avif = heifFile(heif_compression_AV1, stored(false), heif_orientation_normal);
+    // The second half of a picture's slice data zeroed: libde265 warns and
+    // would leave blocks as the memory held.
+    QByteArray zeroed = heifFile(heif_compression_HEVC, photoLikePicture({128, 128}, 3));
+    const qsizetype mdat = zeroed.lastIndexOf("mdat");
+    ASSERT_GT(mdat, 0);
+    zeroed.replace(mdat + (zeroed.size() - mdat) / 2, (zeroed.size() - mdat) / 2 - 4,
+                   QByteArray((zeroed.size() - mdat) / 2 - 4, '\0'));
     struct Case {
         const char *name;
         QByteArray file;
@@ -105,6 +113,7 @@ TEST(HeifDecoder, RefusesCutDamagedAndUnsupportedFiles)
     };
     const Case cases[] = {
         {"cut inside the coded picture", whole.chopped(40), Outcome::Corrupt},
+        {"zeroed slice data", zeroed, Outcome::Corrupt},
         {"cut inside the AV1 picture", avif.chopped(20), Outcome::Corrupt},
         {"only the file type box", whole.left(32), Outcome::Corrupt},
         {"no boxes after the file type", whole.left(24) + QByteArray(100, '\x55'), Outcome::Corrupt},
