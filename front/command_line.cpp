@@ -78,7 +78,11 @@ CommandLine::Action CommandLine::parse(const QStringList &arguments)
     if (m_parser.isSet(QStringLiteral("version")))
         return Action::Version;
     if (!parsed) {
-        m_error = m_parser.errorText();
+        // Qt's own words name an unknown option without its dashes.
+        const QStringList unknown = m_parser.unknownOptionNames();
+        m_error = unknown.isEmpty()
+                      ? m_parser.errorText()
+                      : QStringLiteral("未知选项“%1%2”").arg(unknown.front().size() == 1 ? "-" : "--", unknown.front());
         return Action::Invalid;
     }
     for (const QString &name : std::as_const(m_valueOptions))

@@ -138,6 +138,9 @@ TEST(ExportJob, VersionHelpAndUsageErrors)
     EXPECT_TRUE(usage.out.isEmpty());
     EXPECT_EQ(usage.err.count('\n'), 1);
     EXPECT_TRUE(usage.err.startsWith("tessaly-export: "));
+    // An unknown option is named as it was written, dashes and all.
+    EXPECT_TRUE(execute({"-x", "in.jpg", "out.gif"}).err.contains("“-x”"));
+    EXPECT_TRUE(execute({"--scale", "2", "in.jpg", "out.gif"}).err.contains("“--scale”"));
 }
 
 class ExportJobFiles : public ::testing::Test {
