@@ -67,7 +67,19 @@ Outcome outcomeOf(heif_error error)
     }
 }
 
-bool isHdr(heif_transfer_characteristics curve)
+// An nclx field as the number the file holds: libheif copies any number
+// into its enum fields, and reading one outside the enum's range is not
+// defined.
+template <typename Field>
+int numberOf(const Field &field)
+{
+    static_assert(sizeof(Field) == sizeof(int));
+    int number = 0;
+    std::memcpy(&number, &field, sizeof number);
+    return number;
+}
+
+bool isHdr(int curve)
 {
     return curve == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ ||
            curve == heif_transfer_characteristic_ITU_R_BT_2100_0_HLG;
@@ -80,7 +92,7 @@ QColorSpace fromNclx(const heif_color_profile_nclx &nclx)
 {
     QColorSpace::TransferFunction curve = QColorSpace::TransferFunction::SRgb;
     float gamma = 0;
-    switch (nclx.transfer_characteristics) {
+    switch (numberOf(nclx.transfer_characteristics)) {
     case heif_transfer_characteristic_linear: curve = QColorSpace::TransferFunction::Linear; break;
     case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
         curve = QColorSpace::TransferFunction::Gamma, gamma = 2.2f;
@@ -92,8 +104,9 @@ QColorSpace fromNclx(const heif_color_profile_nclx &nclx)
     case heif_transfer_characteristic_ITU_R_BT_2100_0_HLG: return {};
     default: break;  // sRGB, and the curves of video that phones pair with it
     }
-    const bool srgbPrimaries = nclx.color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
-                               nclx.color_primaries == heif_color_primaries_unspecified;
+    const int primaries = numberOf(nclx.color_primaries);
+    const bool srgbPrimaries =
+        primaries == heif_color_primaries_ITU_R_BT_709_5 || primaries == heif_color_primaries_unspecified;
     if (srgbPrimaries && curve == QColorSpace::TransferFunction::SRgb)
         return {};
     return QColorSpace(QPointF(nclx.color_primary_white_x, nclx.color_primary_white_y),
@@ -251,7 +264,7 @@ Samples samplesFor(const HeifItems::Item &item, const HeifCost &cost)
 {
     const std::optional<QByteArrayView> colr = HeifItems::property(item, "colr");
     const bool nclx = colr && colr->size() >= 8 && colr->first(4) == "nclx";
-    if (nclx && isHdr(heif_transfer_characteristics(qFromBigEndian<quint16>(colr->data() + 6))))
+    if (nclx && isHdr(qFromBigEndian<quint16>(colr->data() + 6)))
         return Samples::Wide;
     return cost.sampleBytes > 1 && !colr ? Samples::Wide : Samples::Narrow;
 }
@@ -364,8 +377,8 @@ QImage fromWide(const heif_image_handle *handle, const heif_image *decoded, bool
         return {};
     const auto *samples = reinterpret_cast<const quint16 *>(plane);
     const Owned<heif_color_profile_nclx> nclx = nclxOf(handle, decoded);
-    if (nclx && isHdr(nclx->transfer_characteristics)) {
-        const auto curve = nclx->transfer_characteristics == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ
+    if (nclx && isHdr(numberOf(nclx->transfer_characteristics))) {
+        const auto curve = numberOf(nclx->transfer_characteristics) == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ
                                ? HdrToneMap::Curve::Pq
                                : HdrToneMap::Curve::Hlg;
         return HdrToneMap::toSrgb(samples, stride / 2, size, bits, alpha, curve, primariesOf(*nclx), request);
