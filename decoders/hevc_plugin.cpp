@@ -41,11 +41,14 @@ int zeroedBuffer(de265_decoder_context *context, de265_image_spec *spec, de265_i
     const de265_image_allocation *standard = de265_get_default_image_allocation_functions();
     if (!standard->get_buffer(context, spec, image, nullptr))
         return 0;
+    // The image's own sizes are set only after its buffers: the rows come
+    // from the spec, halved for 4:2:0 chroma.
     for (int c = 0; c < 3; ++c) {
         int stride = 0;
         auto *plane = const_cast<uint8_t *>(de265_get_image_plane(image, c, &stride));
-        if (plane)
-            std::memset(plane, 0, size_t(stride) * size_t(std::max(de265_get_image_height(image, c), 0)));
+        const int rows = c > 0 && spec->format == de265_image_format_YUV420P8 ? (spec->height + 1) / 2 : spec->height;
+        if (plane && stride > 0 && rows > 0)
+            std::memset(plane, 0, size_t(stride) * size_t(rows));
     }
     return 1;
 }
