@@ -42,7 +42,7 @@ int zeroedBuffer(de265_decoder_context *context, de265_image_spec *spec, de265_i
     if (!standard->get_buffer(context, spec, image, nullptr))
         return 0;
     // The image's own sizes are set only after its buffers: the rows come
-    // from the spec, halved for 4:2:0 chroma.
+    // from the allocation request, halved for 4:2:0 chroma.
     for (int c = 0; c < 3; ++c) {
         int stride = 0;
         auto *plane = const_cast<uint8_t *>(de265_get_image_plane(image, c, &stride));
