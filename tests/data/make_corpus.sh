@@ -264,7 +264,7 @@ def u24(value):
 open('lossless_16383.webp', 'wb').write(webp(riff_chunk(b'VP8L', uniform_lossless(16383, 16383, (255, 30, 60, 90)))))
 # An animation whose canvas is 16383 x 16383 around a first frame of one pixel.
 frame = u24(0) + u24(0) + u24(0) + u24(0) + u24(100) + b'\0' + riff_chunk(b'VP8L', uniform_lossless(1, 1, (255, 30, 60, 90)))
-open('animated_canvas_16383.webp', 'wb').write(webp(
+open('animated_canvas_bomb.webp', 'wb').write(webp(
     riff_chunk(b'VP8X', b'\x12\0\0\0' + u24(16382) + u24(16382)),  # animation and alpha
     riff_chunk(b'ANIM', b'\0\0\0\0\0\0'),
     riff_chunk(b'ANMF', frame)))

@@ -223,7 +223,7 @@ TEST_F(Corpus, HostileFilesAreRefusedForWhatTheyAre)
         // Within the limits: they open, the text unread, the canvas untouched
         // around its one-pixel frame.
         {"text_bomb.png", Kind::None},
-        {"animated_canvas_16383.webp", Kind::None},
+        {"animated_canvas_bomb.webp", Kind::None},
     };
     // Copied beside a pipe named as the SVG's picture names it.
     QTemporaryDir dir;
