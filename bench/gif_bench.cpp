@@ -60,6 +60,7 @@ void ourLzw(benchmark::State &state, Indices (*make)())
         for (int y = 0; y < Side; ++y)
             coder.encodeRow(&indices[y * Side], Side);
         coder.finish();
+        sink.finish();
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetItemsProcessed(state.iterations() * Pixels);

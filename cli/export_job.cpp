@@ -154,8 +154,7 @@ PicturePartResult loadInput(const ExportOptions &options)
     });
 }
 
-// The same bytes as a file gets, as they are made; a failed write is the
-// save's failure.
+// The same bytes as a file gets; a failed write is the save's failure.
 GifResult writeStandardOutput(CircleCrop &crop, const PictureLevels &picture, const QRectF &pictureTwips,
                               FaceColours colours)
 {

@@ -66,6 +66,7 @@ void GIF::encode(const IndexedPicture &picture, QIODevice &out, bool useTrans)
         afterRow(y + 1, picture.height());
     }
     writer.finish();
+    sink.finish();
 }
 
 void GIF::afterRow(int rowsDone, int rows)

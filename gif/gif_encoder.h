@@ -13,7 +13,8 @@ class IndexedPicture;
 // Writes one picture as a single-image GIF file with a 256-entry colour
 // table: 8-bit indexed pictures keep their own table, all others are mapped
 // to the 125-colour cube. The file at the path is replaced only by a complete
-// new one; a failed save leaves it as it was.
+// new one; a failed save leaves it as it was. The bytes are made in memory
+// first and written in pieces of a megabyte: a face is one write.
 class GIF : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +30,7 @@ public:
     // either returns Busy at once.
     GifResult SaveGIF(const QImage &pic, const QString &sFileName, const QImage *hDc = nullptr, bool UseTrans = false,
                       qint32 TransColor = 0);
-    // The same bytes to a device such as standard output, as they are made.
+    // The same bytes to a device such as standard output.
     GifResult SaveGIF(const QImage &pic, DescriptorDevice &out, const QImage *hDc = nullptr, bool UseTrans = false,
                       qint32 TransColor = 0);
 

@@ -27,6 +27,7 @@ QByteArray encode(const std::vector<Row> &rows)
     for (const Row &row : rows)
         coder.encodeRow(row.data(), static_cast<int>(row.size()));
     coder.finish();
+    sink.finish();
     return bytes;
 }
 
@@ -182,6 +183,7 @@ TEST(SubBlockWriter, WritesAFullBlockOnlyWhenMoreFollows)
         for (int offset = 0; offset < c.size; offset += 97)
             blocks.append(data.data() + offset, std::min(97, c.size - offset));
         blocks.finish();
+        sink.finish();
 
         std::vector<int> counts;
         QByteArray payload;
