@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
 # Times Tessaly as whole processes against what it is measured by, runs of
 # the two sides alternating, and prints the ratios:
+#   - the cost rows, each side on a core of its own: tessaly-export of the
+#     whole 12 MP and 1 MP photos in the circle against djpeg -scale 1/8
+#     (target: 1.5 x djpeg plus the face's own cost, the export of a
+#     216 x 216 JPEG); of the 48 MP photo at zoom 0 and at factor 1 against
+#     the Huffman decode of its whole stream (target: 1.2 x) and djpeg -crop
+#     of the circle's square; of the 1 MP photo at zoom 0 against djpeg -crop
+#     (target: 2 x); and its start, --version, against djpeg of a 300 x 300
+#     JPEG and a minimal Qt Core program (target: 2 x each);
 #   - start of tessaly until its window is mapped under Xvfb, against a
 #     minimal frameless Qt window waited for the same way (target: 1.5 x);
 #   - tessaly-export of a 4000 x 3000 JPEG against the ImageMagick command a
@@ -23,8 +31,10 @@
 # Not part of test.sh. Usage, from anywhere:
 #   bench/compare.sh [BUILD_DIR]     a Release build with the benchmarks,
 #                                    default build/bench-release (built here)
-# RUNS=N sets the runs of each side (default 15); BASE_BUILD=DIR a Release
-# build of an earlier version to time the start with the photo against.
+# RUNS=N sets the runs of each side (default 15, 9 for the cost rows);
+# BASE_BUILD=DIR a Release build of an earlier version to time the start with
+# the photo and the exports of the cost rows against; ROWS=cost prints the
+# cost rows alone.
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$source_dir/build/bench-release}"
@@ -52,6 +62,127 @@ now() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { printf "%d\n", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 ms() { awk -v ns="$1" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Nanoseconds a command takes, read from bash's own clock: no process is
+# started to read the time on either side of it (a date each side added a
+# millisecond, more than djpeg's whole start).
+process_time() {  # process_time COMMAND...
+  local start=$EPOCHREALTIME end
+  "$@" >/dev/null 2>&1
+  end=$EPOCHREALTIME
+  echo $(((${end/[.,]/} - ${start/[.,]/}) * 1000))
+}
+
+# The cost rows: what an export costs against the least the same work can
+# cost. Each side runs once unmeasured, then the sides take turns, each on a
+# core of its own in each round (the subshell pins itself before the clock
+# starts and the command inherits the core).
+cost_runs="${RUNS:-9}"
+cores=$(nproc)
+core() { echo $((cores - 1 - $1 % cores)); }
+pinned_time() {  # pinned_time CORE COMMAND...
+  local pin="$1"
+  shift
+  (taskset -pc "$pin" "$BASHPID" >/dev/null && process_time "$@")
+}
+# The sides, as functions: the export with the row's arguments, ours and,
+# with BASE_BUILD, the earlier build's; the peers.
+export_args=()
+ours() { "$build/cli/tessaly-export" "${export_args[@]}"; }
+base() { "$BASE_BUILD/cli/tessaly-export" "${export_args[@]}"; }
+# The sides' cores move on by one each round, so that a core another
+# program keeps busy slows every side alike.
+alternate() {  # alternate SIDE...: times go to $work/cost-SIDE
+  local side i round
+  for side in "$@"; do
+    "$side" >/dev/null 2>&1 || { echo "compare.sh: $side failed (export: ${export_args[*]})" >&2 && exit 1; }
+    : >"$work/cost-$side"
+  done
+  for round in $(seq "$cost_runs"); do
+    i=0
+    for side in "$@"; do
+      pinned_time "$(core $(((i + round) % $#)))" "$side" >>"$work/cost-$side"
+      i=$((i + 1))
+    done
+  done
+}
+export_sides=(ours)
+[ -n "${BASE_BUILD:-}" ] && export_sides+=(base)
+cost() { median <"$work/cost-$1"; }
+# "tessaly-export X ms" and, with BASE_BUILD, the earlier build's time.
+export_cost() {
+  local text
+  text="tessaly-export $(ms "$(cost ours)") ms"
+  [ -n "${BASE_BUILD:-}" ] && text+=" (earlier build $(ms "$(cost base)") ms, $(ratio "$(cost ours)" "$(cost base)") x)"
+  echo "$text"
+}
+
+# What a face costs of its own: the export of a picture of the face's size.
+export_args=("$work/side216.jpg" "$work/cost.gif")
+alternate "${export_sides[@]}"
+face_ours=$(cost ours)
+face_cost="face's own cost: $(export_cost), a 216 x 216 JPEG"
+
+# The whole picture in the circle, against a decode at an eighth of its size;
+# the target is 1.5 x that decode plus the face's own cost.
+eighth_12() { djpeg -scale 1/8 "$work/photo.jpg"; }
+eighth_1() { djpeg -scale 1/8 "$work/small.jpg"; }
+whole_row() {  # whole_row LABEL PEER
+  local target
+  target=$(awk -v p="$(cost "$2")" -v f="$face_ours" 'BEGIN { printf "%.2f", (1.5 * p + f) / p }')
+  echo "$1 $(export_cost), djpeg -scale 1/8 $(ms "$(cost "$2")") ms, ratio $(ratio "$(cost ours)" "$(cost "$2")")" \
+    "(target $target: 1.5 x djpeg + the face's own)"
+}
+export_args=(--zoom -20 "$work/photo.jpg" "$work/cost.gif")
+alternate "${export_sides[@]}" eighth_12
+row_12=$(whole_row "12 MP whole (--zoom -20):" eighth_12)
+export_args=(--zoom -20 "$work/small.jpg" "$work/cost.gif")
+alternate "${export_sides[@]}" eighth_1
+row_1=$(whole_row "1 MP whole (--zoom -20): " eighth_1)
+
+# The 48 MP photo as it opens, framed at 3/64: the circle's square is the
+# centre 4608 x 4608, every row of the picture, which djpeg decodes at an
+# eighth (576 x 576); eight steps in, at factor 1, it is the 216 x 216 square
+# of the export row further down. Either way the export reads all the scan data, so
+# that damage anywhere is found: the floor is the Huffman decode of the whole
+# stream, without the inverse DCT.
+floor_48() { "$build/bench/tessaly-huffman-floor" "$work/large.jpg"; }
+crop_48_framed() { djpeg -scale 1/8 -crop 576x576+212+87 "$work/large.jpg"; }
+crop_48_square() { djpeg -crop "216x216+3892+2892" "$work/large.jpg"; }
+floor_row() {  # floor_row LABEL CROP_PEER CROP_ARGUMENTS
+  echo "$1 $(export_cost), Huffman floor $(ms "$(cost floor_48)") ms, ratio" \
+    "$(ratio "$(cost ours)" "$(cost floor_48)") (target 1.2); djpeg $3 $(ms "$(cost "$2")") ms," \
+    "ratio $(ratio "$(cost ours)" "$(cost "$2")")"
+}
+export_args=("$work/large.jpg" "$work/cost.gif")
+alternate "${export_sides[@]}" floor_48 crop_48_framed
+row_48_framed=$(floor_row "48 MP at zoom 0 (framed):" crop_48_framed "-scale 1/8 -crop 576x576+212+87")
+export_args=(--zoom 8 "$work/large.jpg" "$work/cost.gif")
+alternate "${export_sides[@]}" floor_48 crop_48_square
+row_48_square=$(floor_row "48 MP at factor 1 (--zoom 8):" crop_48_square "-crop 216x216+3892+2892")
+
+# The 1 MP photo as it opens, framed at 1/2: the circle's square is the
+# centre 432 x 432.
+crop_1() { djpeg -crop 432x432+360+216 "$work/small.jpg"; }
+export_args=("$work/small.jpg" "$work/cost.gif")
+alternate "${export_sides[@]}" crop_1
+row_1_square="1 MP at zoom 0 (framed):   $(export_cost), djpeg -crop 432x432+360+216 $(ms "$(cost crop_1)") ms,"
+row_1_square+=" ratio $(ratio "$(cost ours)" "$(cost crop_1)") (target 2)"
+
+# The start alone.
+djpeg_300() { djpeg "$work/tiny.jpg"; }
+core_start() { "$build/bench/tessaly-minimal-core"; }
+export_args=(--version)
+alternate "${export_sides[@]}" djpeg_300 core_start
+row_start="start (--version):         $(export_cost), djpeg of a 300 x 300 JPEG $(ms "$(cost djpeg_300)") ms,"
+row_start+=" ratio $(ratio "$(cost ours)" "$(cost djpeg_300)") (target 2); a minimal Qt Core program"
+row_start+=" $(ms "$(cost core_start)") ms, ratio $(ratio "$(cost ours)" "$(cost core_start)") (target 2)"
+
+echo "Cost rows: medians of $cost_runs runs each, sides alternating, each on a core of its own of" \
+  "cores $(core 3) to $(core 0) in turn"
+echo "load:$(uptime)"
+printf '%s\n' "$face_cost" "$row_12" "$row_1" "$row_48_framed" "$row_48_square" "$row_1_square" "$row_start"
+[ "${ROWS:-all}" = cost ] && exit 0
 
 # Xvfb on a free display, no window manager: a window is mapped as asked.
 display=99
@@ -81,13 +212,6 @@ window_time() {  # window_time TITLE_PATTERN COMMAND...
 
 # Peak resident memory of a command, kB.
 peak_of() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-
-process_time() {  # process_time COMMAND...
-  local start
-  start=$(now)
-  "$@" >/dev/null 2>&1
-  echo $(($(now) - start))
-}
 
 : >"$work/tessaly" >"$work/window" >"$work/export" >"$work/export-zoomed" >"$work/magick"
 # One unmeasured round first: the files and libraries into the page cache.
