@@ -8,7 +8,6 @@
 #include "decoders/picture_loader.h"
 #include "place/picture_document.h"
 #include "place/workspace_geometry.h"
-#include "render/picture_turn.h"
 #include "render/workspace_painter.h"
 
 #include <QCursor>
@@ -24,8 +23,9 @@ QRectF placedAtOpen(QSize size)
     return model.pictureRect();
 }
 
-// The part of a new picture the workspace shows at first.
-QRect shownAtOpen(QSize size)
+// The part of a new picture the workspace shows at first, and the level it
+// is drawn from.
+LevelPart shownAtOpen(QSize size)
 {
     return WorkspacePainter::sourceRect(size, placedAtOpen(size),
                                         QRectF(QPointF(0, 0), QSizeF(WorkspaceGeometry::rootPixels())));
@@ -111,14 +111,16 @@ bool WorkspaceCommands::openFile(const QString &path)
 void WorkspaceCommands::decode(const PictureRead &read, const QString &path)
 {
     if (read.failure) {
-        finishOpen({QImage(), read.failure}, path);
+        finishOpen({{}, read.failure}, path);
         return;
     }
-    if (!read.early.picture().isNull())
+    if (!read.early.isNull())
         emit earlyPictureShown(read.early, placedAtOpen(read.early.size()));
-    m_reader.start([bytes = read.bytes,
-                    path](const std::atomic_bool &cancelled) { return PictureLoader::decode(bytes, path, &cancelled); },
-                   [this, path](const PictureLoadResult &loaded) { finishOpen(loaded, path); });
+    m_reader.start(
+        [bytes = read.bytes, path](const std::atomic_bool &cancelled) {
+            return PictureLoader::decodeLevels(bytes, path, &cancelled);
+        },
+        [this, path](const PictureLevelsResult &loaded) { finishOpen(loaded, path); });
 }
 
 void WorkspaceCommands::cancelOpen()
@@ -132,7 +134,7 @@ void WorkspaceCommands::cancelOpen()
     emit openFinished(false);
 }
 
-void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const QString &path)
+void WorkspaceCommands::finishOpen(const PictureLevelsResult &loaded, const QString &path)
 {
     endBusy();
     emit earlyPictureGone();
@@ -142,7 +144,7 @@ void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const QStrin
         emit openFinished(false);
         return;
     }
-    m_document.open(loaded.image);
+    m_document.open(loaded.picture);
     buildLevels();
     m_pictureDialogs.pictureOpened(path);
     emit changed();
@@ -151,12 +153,11 @@ void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const QStrin
 
 void WorkspaceCommands::buildLevels()
 {
-    const QImage picture = m_document.picture();
-    if (picture.isNull())
+    if (m_document.picture().isNull())
         return;
-    m_levelsBuilder.start(
-        [picture](const std::atomic_bool &cancelled) { return PictureLevels::build(picture, &cancelled); },
-        [this](const PictureLevels &levels) { m_document.keepLevels(levels); });
+    m_levelsBuilder.start([sources = m_document.levels()](
+                              const std::atomic_bool &cancelled) { return PictureLevels::build(sources, &cancelled); },
+                          [this](const PictureLevels &levels) { m_document.keepLevels(levels); });
 }
 
 // The keys' commands act once a picture is shown, and not while anything
@@ -201,8 +202,8 @@ void WorkspaceCommands::turn(bool clockwise)
     standAs(m_document.turnedStanding(clockwise));
 }
 
-// The levels of the old pixels go first, as before an open: their memory
-// is free before the turned copy is made.
+// The sources turn with the picture, and the deeper levels are built anew
+// from the turned ones.
 void WorkspaceCommands::standAs(const PlaceHistory::Entry &standing)
 {
     const int quarterTurns = standing.turns - m_document.standing().turns;
@@ -212,18 +213,16 @@ void WorkspaceCommands::standAs(const PlaceHistory::Entry &standing)
         return;
     }
     m_levelsBuilder.cancel();
-    m_document.dropLevels();
     showBusy();
-    const QImage picture = m_document.picture();
-    m_turner.start(
-        [picture, quarterTurns](const std::atomic_bool &) { return PictureTurn::turned(picture, quarterTurns); },
-        [this, standing](const QImage &turned) {
-            endBusy();
-            if (!turned.isNull())
-                m_document.standAs(standing, turned);
-            buildLevels();
-            emit changed();
-        });
+    m_turner.start([sources = m_document.levels(),
+                    quarterTurns](const std::atomic_bool &) { return sources.turned(quarterTurns); },
+                   [this, standing](const PictureLevels &turned) {
+                       endBusy();
+                       if (!turned.isNull())
+                           m_document.standAs(standing, turned);
+                       buildLevels();
+                       emit changed();
+                   });
 }
 
 void WorkspaceCommands::showBusy()

@@ -2,15 +2,15 @@
 
 #include "app/tool_index.h"
 #include "base/off_thread_job.h"
-#include "render/picture_levels.h"
 #include "place/place_history.h"
+#include "render/picture_levels.h"
 
 #include <QObject>
 #include <QTimer>
 
 class PictureDialogs;
 class PictureDocument;
-struct PictureLoadResult;
+struct PictureLevelsResult;
 struct PictureRead;
 class QWidget;
 class SaveCommand;
@@ -93,7 +93,7 @@ private:
     void toggleDithering();
     void emitIf(bool didChange);
     void decode(const PictureRead &read, const QString &path);
-    void finishOpen(const PictureLoadResult &loaded, const QString &path);
+    void finishOpen(const PictureLevelsResult &loaded, const QString &path);
     void buildLevels();
     void showBusy();
     void endBusy();

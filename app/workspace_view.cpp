@@ -140,7 +140,7 @@ void WorkspaceView::showEarlyPicture(const PictureLevels &part, const QRectF &tw
 
 void WorkspaceView::clearEarlyPicture()
 {
-    if (m_early.picture().isNull())
+    if (m_early.isNull())
         return;
     m_early = PictureLevels();
     update();
@@ -154,7 +154,7 @@ void WorkspaceView::paintEvent(QPaintEvent *event)
         painter.setClipRect(inner);
         painter.translate(inner.topLeft());
         paintHatch(painter);
-        if (!m_early.picture().isNull())
+        if (!m_early.isNull())
             paintPicture(painter, m_early, m_earlyTwips);
         else if (m_document && m_document->model().picLoaded())
             paintPicture(painter, m_document->levels(), m_document->model().pictureRect());

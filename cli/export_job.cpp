@@ -114,24 +114,14 @@ int quarterTurns(const ExportOptions &options) { return options.turns % 4; }
 // The size of a picture of naturalSize once turned.
 QSize turnedSize(QSize naturalSize, int turns) { return turns % 2 ? naturalSize.transposed() : naturalSize; }
 
-// The pixels held, turned; where they lie in the turned picture.
-PictureLevels turnedPart(const PictureLevels &part, int turns)
-{
-    if (turns == 0)
-        return part;
-    const QRect held = QRect(part.origin(), part.picture().size());
-    return PictureLevels(PictureTurn::turned(part.picture(), turns),
-                         PictureTurn::turnedRect(held, part.size(), turns).topLeft(), turnedSize(part.size(), turns));
-}
-
 // "-" names the standard streams, for the input and for the output.
 bool isStandardStream(const QString &name) { return name == QLatin1String("-"); }
 
 // "-" is standard input, read whole as a file would be. Only the part of
 // the picture the circle shows is decoded where the format allows: the part
-// a drawing of the square reads at the place the options give a picture of
-// that size.
-PicturePartResult loadInput(const ExportOptions &options)
+// of the level a drawing of the square reads at the place the options give
+// a picture of that size.
+PictureLevelsResult loadInput(const ExportOptions &options)
 {
     const QuietStandardError quiet;
     const bool standard = isStandardStream(options.input);
@@ -148,9 +138,9 @@ PicturePartResult loadInput(const ExportOptions &options)
         ExportJob::place(model, size, options);
         const int turns = quarterTurns(options);
         const QSize turned = turnedSize(size, turns);
-        const QRect drawn =
+        const LevelPart drawn =
             WorkspacePainter::sourceRect(turned, model.pictureRect(), QRectF(WorkspaceGeometry::cropPixels()));
-        return PictureTurn::turnedRect(drawn, turned, -turns);
+        return LevelPart{PictureTurn::turnedRect(drawn.part, turned, -turns), drawn.level};
     });
 }
 
@@ -228,13 +218,14 @@ void ExportJob::place(WorkspaceModel &model, QSize naturalSizePx, const ExportOp
 
 ExportJob::Outcome ExportJob::run(const ExportOptions &options)
 {
-    const PicturePartResult loaded = loadInput(options);
+    const PictureLevelsResult loaded = loadInput(options);
     if (!loaded.ok())
         return {UnreadableInput, loaded.failure};
 
     WorkspaceModel model;
     place(model, loaded.picture.size(), options);
-    const PictureLevels picture = turnedPart(loaded.picture, quarterTurns(options));
+    // The levels of a turned picture are its sources turned, as in the window.
+    const PictureLevels picture = loaded.picture.turned(quarterTurns(options));
     CircleCrop crop;
     const auto colours = options.dither ? FaceColours::Dithered : FaceColours::Nearest;
     const GifResult written = isStandardStream(options.output)

@@ -549,7 +549,7 @@ std::optional<DecodedPart> HeifDecoder::decodePart(const QByteArray &bytes, cons
     const QImage thumbnail = pictureOf(handle.get(), Samples::Narrow, request, outcome);
     const QSize size(heif_image_handle_get_width(opened.primary.get()),
                      heif_image_handle_get_height(opened.primary.get()));
-    const QRect part = partFor(size) & QRect(QPoint(0, 0), size);
+    const QRect part = partFor(size).part & QRect(QPoint(0, 0), size);
     if (thumbnail.isNull() || part.isEmpty() || !headerLimit::fits(part.width(), part.height(), request.byteLimit))
         return std::nullopt;
     // The part's share of the thumbnail, drawn to the part's size.

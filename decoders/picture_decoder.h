@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoders/decoded_picture.h"
+#include "render/level_part.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,17 +21,21 @@ struct DecodeRequest {
     // Once set, the decode ends within a row, strip, scan band or tile, with
     // no picture.
     const std::atomic_bool *cancelled = nullptr;
+    // The picture reduced 2^level times each way (PictureLevels' levels),
+    // at most the decoder's reducedLevels().
+    int level = 0;
 
     bool isCancelled() const { return cancelled && cancelled->load(std::memory_order_relaxed); }
 };
 
-// Part of a picture, decoded: the pixels and where they lie in the upright
-// picture, whose size is given too. The part comes upright: its upright
-// field is not looked at.
+// Part of a picture, decoded at a level: the pixels and where they lie in
+// that level of the upright picture, whose size is given too. The part
+// comes upright: its upright field is not looked at.
 struct DecodedPart {
     DecodedPicture picture;
-    QPoint origin;
-    QSize size;  // the whole upright picture's
+    QPoint origin;  // pixels of the level
+    QSize size;  // the whole upright picture's, level 0
+    int level = 0;
 };
 
 // One format's reader. A row of the format table names it; the loader asks
@@ -42,8 +47,10 @@ struct DecodedPart {
 // to sRGB. Every pixel of the result is written by the decoder or zeroed.
 class PictureDecoder {
 public:
-    // The part of the upright picture to decode, given its size.
-    using PartFor = std::function<QRect(QSize uprightSize)>;
+    // The part of the upright picture to decode, given its size, and the
+    // level the drawing reads; the decoder decodes that part of level
+    // min(level, reducedLevels()).
+    using PartFor = std::function<LevelPart(QSize uprightSize)>;
     // What becomes of the data after the part: read to its end, so that
     // exactly the files decode() refuses are refused; or left unread, for an
     // early look at the part while the whole is decoded.
@@ -51,9 +58,16 @@ public:
 
     virtual ~PictureDecoder() = default;
 
+    // How many halvings the decoder makes by itself, for less than the whole
+    // decode: its levels 1 to this are PictureLevels' sources. None for most
+    // formats: libpng has no reduced decode, libwebp's scaling decodes every
+    // pixel and then resamples (no saving, and other pixels than the
+    // levels'), libheif 1.15 has none; their levels are the box means of
+    // the picture.
+    virtual int reducedLevels() const { return 0; }
     // Whether a file that begins with head is this format's.
     virtual bool recognises(QByteArrayView head) const = 0;
-    // The whole picture.
+    // The whole picture, at the request's level.
     virtual DecodedPicture decode(const QByteArray &bytes, const DecodeRequest &request) const = 0;
     // Only the part partFor names, where the format can decode a part for
     // less than the whole; nothing where it cannot (the loader then decodes

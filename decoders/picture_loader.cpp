@@ -5,6 +5,9 @@
 #include "render/picture_turn.h"
 
 #include <QColorSpace>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,37 +47,84 @@ PictureLoadResult inSrgb(PictureLoadResult result)
     return result;
 }
 
-PictureLoadResult decodeWhole(const QByteArray &bytes, const QString &name, const std::atomic_bool *cancelled)
+// The decoder for bytes, or why there is none.
+const PictureDecoder *decoderFor(const QByteArray &bytes, const QString &name, PictureLoadResult &refusal)
 {
-    if (bytes.isEmpty())
-        return refused(Failure::Kind::EmptyFile, name);
-    const PictureDecoder *decoder = PictureFormats::sniff(bytes);
+    const PictureDecoder *decoder = bytes.isEmpty() ? nullptr : PictureFormats::sniff(bytes);
     if (!decoder)
-        return refused(Failure::Kind::NotSupported, name);
-    return fromDecoder(upright(decoder->decode(bytes, {LimitBytes, cancelled})), name);
+        refusal = refused(bytes.isEmpty() ? Failure::Kind::EmptyFile : Failure::Kind::NotSupported, name);
+    return decoder;
+}
+
+PictureLoadResult decodeAt(const PictureDecoder &decoder, const QByteArray &bytes, const QString &name, int level,
+                           const std::atomic_bool *cancelled)
+{
+    return inSrgb(fromDecoder(upright(decoder.decode(bytes, {LimitBytes, cancelled, level})), name));
 }
 
 // Only the part, where the format's decoder can decode one; nothing where
 // it cannot.
-std::optional<PicturePartResult> partOnly(const QByteArray &bytes, const QString &name,
-                                          const PictureDecoder::PartFor &partFor, PictureDecoder::Rest rest)
+std::optional<PictureLevelsResult> partOnly(const QByteArray &bytes, const QString &name,
+                                            const PictureDecoder::PartFor &partFor, PictureDecoder::Rest rest)
 {
     const PictureDecoder *decoder = PictureFormats::sniff(bytes);
-    std::optional<DecodedPart> part =
-        decoder ? decoder->decodePart(bytes, {LimitBytes, nullptr}, partFor, rest) : std::nullopt;
+    if (!decoder)
+        return std::nullopt;
+    // No deeper a level than the picture has.
+    const auto levelPart = [&partFor, decoder](QSize size) {
+        LevelPart asked = partFor(size);
+        asked.level = std::min(asked.level, PictureLoader::reducedLevels(*decoder, size));
+        return asked;
+    };
+    std::optional<DecodedPart> part = decoder->decodePart(bytes, {LimitBytes, nullptr}, levelPart, rest);
     if (!part)
         return std::nullopt;
     // The colour conversion is pixel by pixel: the part's is that part of
-    // the whole picture's.
+    // the whole level's.
     const PictureLoadResult decoded = inSrgb(fromDecoder(std::move(part->picture), name));
-    return PicturePartResult{PictureLevels(decoded.image, part->origin, part->size), decoded.failure};
+    std::vector<PictureLevels::Source> sources(size_t(PictureLoader::reducedLevels(*decoder, part->size) + 1));
+    sources[size_t(part->level)] = {decoded.image, part->origin};
+    return PictureLevelsResult{PictureLevels(part->size, std::move(sources)), decoded.failure};
 }
 
 }  // namespace
 
 PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &name, const std::atomic_bool *cancelled)
 {
-    return inSrgb(decodeWhole(bytes, name, cancelled));
+    PictureLoadResult refusal;
+    const PictureDecoder *decoder = decoderFor(bytes, name, refusal);
+    return decoder ? decodeAt(*decoder, bytes, name, 0, cancelled) : refusal;
+}
+
+int PictureLoader::reducedLevels(const PictureDecoder &decoder, QSize uprightSize)
+{
+    return std::min(decoder.reducedLevels(), PictureLevels::deepestLevel(uprightSize));
+}
+
+PictureLevelsResult PictureLoader::decodeLevels(const QByteArray &bytes, const QString &name,
+                                                const std::atomic_bool *cancelled)
+{
+    PictureLoadResult refusal;
+    const PictureDecoder *decoder = decoderFor(bytes, name, refusal);
+    if (!decoder)
+        return {{}, refusal.failure};
+    std::vector<PictureLoadResult> reduced(size_t(decoder->reducedLevels()));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < reduced.size(); ++i)
+        threads.emplace_back([&, i] { reduced[i] = decodeAt(*decoder, bytes, name, int(i) + 1, cancelled); });
+    const PictureLoadResult whole = decodeAt(*decoder, bytes, name, 0, cancelled);
+    for (std::thread &thread : threads)
+        thread.join();
+    if (!whole.ok())
+        return {{}, whole.failure};
+    std::vector<PictureLevels::Source> sources{{whole.image, {}}};
+    for (int n = 1; n <= reducedLevels(*decoder, whole.image.size()); ++n) {
+        const PictureLoadResult &level = reduced[size_t(n - 1)];
+        if (!level.ok())
+            return {{}, level.failure};
+        sources.push_back({level.image, {}});
+    }
+    return {PictureLevels(whole.image.size(), std::move(sources)), {}};
 }
 
 PictureLoadResult PictureLoader::load(const QString &path)
@@ -85,10 +135,10 @@ PictureLoadResult PictureLoader::load(const QString &path)
     return decode(file.bytes, path);
 }
 
-PicturePartResult PictureLoader::decodePart(const QByteArray &bytes, const QString &name,
-                                            const PictureDecoder::PartFor &partFor, PictureDecoder::Rest rest)
+PictureLevelsResult PictureLoader::decodePart(const QByteArray &bytes, const QString &name,
+                                              const PictureDecoder::PartFor &partFor, PictureDecoder::Rest rest)
 {
-    if (std::optional<PicturePartResult> part = partOnly(bytes, name, partFor, rest))
+    if (std::optional<PictureLevelsResult> part = partOnly(bytes, name, partFor, rest))
         return std::move(*part);
     const PictureLoadResult whole = decode(bytes, name);
     return {PictureLevels(whole.image), whole.failure};
@@ -100,8 +150,8 @@ PictureRead PictureLoader::read(const QString &path, const PictureDecoder::PartF
     if (file.failure)
         return {{}, file.failure, {}};
     PictureLevels early;
-    const std::optional<PicturePartResult> part = partOnly(file.bytes, path, earlyPart, PictureDecoder::Rest::Left);
-    if (part && part->ok() && !part->picture.picture().isNull())
+    const std::optional<PictureLevelsResult> part = partOnly(file.bytes, path, earlyPart, PictureDecoder::Rest::Left);
+    if (part && part->ok() && !part->picture.isNull())
         early = part->picture;
     return {std::move(file.bytes), {}, early};
 }

@@ -16,9 +16,9 @@ struct PictureLoadResult {
     bool ok() const { return !image.isNull(); }
 };
 
-// What decoding part of a picture gave: the pixels decoded, where they lie
-// and the whole picture's size; or why there are none.
-struct PicturePartResult {
+// What decoding a picture's levels gave: its sources (PictureLevels), whole
+// or the part of one, with the whole picture's size; or why there are none.
+struct PictureLevelsResult {
     PictureLevels picture;
     Failure failure;
 
@@ -27,9 +27,10 @@ struct PicturePartResult {
 
 // A picture file read into memory, not decoded yet; where its decoder can
 // decode a part for less than the whole (a baseline JPEG larger than the
-// part asked for), that part decoded already without reading the data after
-// it (no pixels otherwise): something to show while the whole is decoded,
-// which alone says whether the file is sound.
+// part asked for, or reduced), that part decoded already at the level asked
+// for, without reading the data after it (no pixels otherwise): something to
+// show while the whole is decoded, which alone says whether the file is
+// sound.
 struct PictureRead {
     QByteArray bytes;
     Failure failure;
@@ -53,14 +54,24 @@ public:
     // does; a large PNG, read through Qt, runs to its end).
     static PictureLoadResult decode(const QByteArray &bytes, const QString &name,
                                     const std::atomic_bool *cancelled = nullptr);
+    // The same picture with its decoder's reduced levels, each whole,
+    // upright and in sRGB as the picture is: the sources of its levels, as
+    // the window draws and saves them. The reduced decodes run beside the
+    // whole one, on threads of their own.
+    static PictureLevelsResult decodeLevels(const QByteArray &bytes, const QString &name,
+                                            const std::atomic_bool *cancelled = nullptr);
+    // How many reduced levels a picture of uprightSize has from decoder:
+    // its own, but none smaller than a drawing can use.
+    static int reducedLevels(const PictureDecoder &decoder, QSize uprightSize);
     // For a single drawing, such as tessaly-export's crop: where the format's
     // decoder can (JPEG's), only the part partFor names for the upright size
-    // is decoded, and with the rest read the same files are refused as by
-    // decode(); the limit counts what is decoded. Other formats are decoded
-    // whole.
-    static PicturePartResult decodePart(const QByteArray &bytes, const QString &name,
-                                        const PictureDecoder::PartFor &partFor,
-                                        PictureDecoder::Rest rest = PictureDecoder::Rest::Read);
+    // is decoded, of the level the drawing reads (or of the deepest of the
+    // decoder's reduced levels above it), and with the rest read the same
+    // files are refused as by decode(); the limit counts what is decoded.
+    // Other formats are decoded whole.
+    static PictureLevelsResult decodePart(const QByteArray &bytes, const QString &name,
+                                          const PictureDecoder::PartFor &partFor,
+                                          PictureDecoder::Rest rest = PictureDecoder::Rest::Read);
     // The file read, and its early part decoded where that pays; decode()
     // the bytes next.
     static PictureRead read(const QString &path, const PictureDecoder::PartFor &earlyPart);

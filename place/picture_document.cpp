@@ -1,9 +1,9 @@
 #include "place/picture_document.h"
 
-void PictureDocument::open(const QImage &picture)
+void PictureDocument::open(const PictureLevels &sources)
 {
-    m_levels = PictureLevels(picture);
-    m_model.open(picture.size());
+    m_levels = sources;
+    m_model.open(sources.size());
     m_turns = 0;
     m_history.clear();
     m_dragStart.reset();
@@ -32,10 +32,10 @@ PictureDocument::Standing PictureDocument::openStanding() const
                        : Standing{WorkspaceModel::openPlace(place.picWidth, place.picHeight), 0};
 }
 
-void PictureDocument::standAs(const Standing &standing, const QImage &turnedPicture)
+void PictureDocument::standAs(const Standing &standing, const PictureLevels &turned)
 {
-    if (!turnedPicture.isNull())
-        m_levels = PictureLevels(turnedPicture);
+    if (!turned.isNull())
+        m_levels = turned;
     m_model.setPlace(standing.place);
     m_turns = standing.turns;
 }

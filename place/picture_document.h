@@ -1,9 +1,9 @@
 #pragma once
 
 #include "place/face_colours.h"
-#include "render/picture_levels.h"
 #include "place/place_history.h"
 #include "place/workspace_model.h"
+#include "render/picture_levels.h"
 
 #include <QImage>
 #include <optional>
@@ -22,14 +22,16 @@ public:
     WorkspaceModel &model() { return m_model; }
     const WorkspaceModel &model() const { return m_model; }
 
-    // Shows a picture just read, as the model places a new one; its levels
-    // are not kept yet. The history starts afresh.
-    void open(const QImage &picture);
+    // Shows a picture just read, with the sources of its levels (the
+    // picture alone, or with its decoder's reduced levels), as the model
+    // places a new one; its deeper levels are not kept yet. The history
+    // starts afresh.
+    void open(const PictureLevels &sources);
     // Keeps the levels built for the picture shown; levels of another
     // picture are ignored.
     void keepLevels(const PictureLevels &levels);
-    // Lets the levels go and keeps the picture: their memory is freed
-    // before another picture is decoded.
+    // Lets the levels and the reduced sources go and keeps the picture:
+    // their memory is freed before another picture is decoded.
     void dropLevels();
 
     // How the face takes its colours: what the save writes and what the
@@ -41,9 +43,10 @@ public:
     Standing standing() const { return {m_model.place(), m_turns}; }
     Standing turnedStanding(bool clockwise) const;
     Standing openStanding() const;
-    // Puts the picture as it stood. turnedPicture: the pixels given
-    // standing.turns, null where they are the turns shown now.
-    void standAs(const Standing &standing, const QImage &turnedPicture);
+    // Puts the picture as it stood. turned: the sources given
+    // standing.turns (PictureLevels::turned), null where they are the turns
+    // shown now.
+    void standAs(const Standing &standing, const PictureLevels &turned);
     PlaceHistory &history() { return m_history; }
 
     // Runs change(model), a change of place or zoom, as one step of the

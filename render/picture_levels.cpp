@@ -1,6 +1,7 @@
 #include "render/picture_levels.h"
 
 #include "base/image_memory.h"
+#include "render/picture_turn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,62 +280,112 @@ QSize PictureLevels::size(QSize pictureSize, int level)
 
 QImage PictureLevels::make(int n, const QRect &region) const
 {
-    const QRect held(m_origin, m_picture.size());
-    if (n == 0)
-        return held.contains(region) ? m_picture.copy(region.translated(-m_origin)) : QImage();
-    const int block = 1 << n;
-    const QRect covered = QRect(region.topLeft() * block, region.size() * block) & QRect(QPoint(0, 0), m_size);
+    const int from = std::min(n, depth());
+    const Source &source = m_sources[size_t(from)];
+    const QRect held(source.origin, source.pixels.size());
+    if (n == from)
+        return held.contains(region) ? source.pixels.copy(region.translated(-source.origin)) : QImage();
+    const int below = n - from;
+    const int block = 1 << below;
+    const QRect covered =
+        QRect(region.topLeft() * block, region.size() * block) & QRect(QPoint(0, 0), size(m_size, from));
     // A part asked for beyond the pixels held is refused, not read.
-    if (!covered.isEmpty() && !held.contains(covered))
+    if (source.pixels.isNull() || (!covered.isEmpty() && !held.contains(covered)))
         return {};
-    QImage out = ImageMemory::allocate(region.size(), levelFormat(m_picture.format()));
+    QImage out = ImageMemory::allocate(region.size(), levelFormat(source.pixels.format()));
     if (out.isNull() || covered.isEmpty())
         return out;
-    std::vector<QImage *> outputs(size_t(n), nullptr);
+    std::vector<QImage *> outputs(size_t(below), nullptr);
     outputs.back() = &out;
-    LevelPass(m_picture, m_origin, covered, n, std::move(outputs)).run(nullptr);
+    LevelPass(source.pixels, source.origin, covered, below, std::move(outputs)).run(nullptr);
     return out;
 }
 
-PictureLevels PictureLevels::build(const QImage &picture, const std::atomic_bool *cancel)
+PictureLevels PictureLevels::build(const PictureLevels &sources, const std::atomic_bool *cancel)
 {
-    PictureLevels built(picture);
-    const int deepest = deepestLevel(picture.size());
-    if (deepest == 0)
+    PictureLevels built(sources.m_size, sources.m_sources);
+    const int from = sources.depth();
+    const QImage &source = sources.m_sources.back().pixels;
+    const int deepest = deepestLevel(sources.m_size);
+    if (deepest <= from || !sources.isWhole(from))
         return built;
     std::vector<QImage> levels;
     std::vector<QImage *> outputs;
-    levels.reserve(size_t(deepest));
-    for (int n = 1; n <= deepest; ++n) {
+    levels.reserve(size_t(deepest - from));
+    for (int n = from + 1; n <= deepest; ++n) {
         if (n >= FirstKept)
-            levels.push_back(ImageMemory::allocate(size(picture.size(), n), levelFormat(picture.format())));
+            levels.push_back(ImageMemory::allocate(size(sources.m_size, n), levelFormat(source.format())));
         else
             levels.emplace_back();
         outputs.push_back(levels.back().isNull() ? nullptr : &levels.back());
     }
-    if (LevelPass(picture, QPoint(0, 0), picture.rect(), deepest, std::move(outputs)).run(cancel))
+    if (LevelPass(source, QPoint(0, 0), source.rect(), deepest - from, std::move(outputs)).run(cancel))
         built.m_levels = std::move(levels);
     return built;
 }
 
-PictureLevels::PictureLevels(const QImage &picture) : m_picture(picture), m_size(picture.size()) {}
+PictureLevels::PictureLevels(const QImage &picture) : m_size(picture.size()), m_sources{{picture, {}}} {}
 
 PictureLevels::PictureLevels(const QImage &part, QPoint origin, QSize pictureSize)
-    : m_picture(part), m_origin(origin), m_size(pictureSize)
+    : m_size(pictureSize), m_sources{{part, origin}}
 {
+}
+
+PictureLevels::PictureLevels(QSize pictureSize, std::vector<Source> sources)
+    : m_size(pictureSize), m_sources(std::move(sources))
+{
+    if (m_sources.empty())
+        m_sources.emplace_back();
+}
+
+PictureLevels PictureLevels::turned(int quarterTurns) const
+{
+    if (quarterTurns % 4 == 0)
+        return PictureLevels(m_size, m_sources);
+    std::vector<Source> sources;
+    for (int n = 0; n <= depth(); ++n) {
+        const Source &source = m_sources[size_t(n)];
+        if (source.pixels.isNull()) {
+            sources.emplace_back();
+            continue;
+        }
+        QImage pixels = PictureTurn::turned(source.pixels, quarterTurns);
+        if (pixels.isNull())
+            return {};
+        const QRect held(source.origin, source.pixels.size());
+        sources.push_back({std::move(pixels), PictureTurn::turnedRect(held, size(m_size, n), quarterTurns).topLeft()});
+    }
+    return PictureLevels(quarterTurns % 2 ? m_size.transposed() : m_size, std::move(sources));
+}
+
+bool PictureLevels::isNull() const
+{
+    return std::all_of(m_sources.begin(), m_sources.end(), [](const Source &s) { return s.pixels.isNull(); });
+}
+
+bool PictureLevels::isWhole(int n) const
+{
+    const Source &source = m_sources[size_t(n)];
+    return !source.pixels.isNull() && source.origin.isNull() && source.pixels.size() == size(m_size, n);
 }
 
 const QImage &PictureLevels::level(int n) const
 {
     static const QImage none;
-    if (n == 0)
-        return m_picture;
-    return n <= int(m_levels.size()) ? m_levels[size_t(n - 1)] : none;
+    if (n <= depth())
+        return isWhole(n) ? m_sources[size_t(n)].pixels : none;
+    const size_t kept = size_t(n - depth() - 1);
+    return kept < m_levels.size() ? m_levels[kept] : none;
 }
 
 bool PictureLevels::complete() const
 {
-    return int(m_levels.size()) == deepestLevel(m_size) &&
-           std::none_of(m_levels.begin() + std::min<qsizetype>(FirstKept - 1, m_levels.size()), m_levels.end(),
+    for (int n = 0; n <= depth(); ++n)
+        if (!isWhole(n))
+            return false;
+    const int deeper = std::max(0, deepestLevel(m_size) - depth());
+    const qsizetype firstKept = std::max(0, FirstKept - depth() - 1);
+    return int(m_levels.size()) == deeper &&
+           std::none_of(m_levels.begin() + std::min<qsizetype>(firstKept, m_levels.size()), m_levels.end(),
                         [](const QImage &l) { return l.isNull(); });
 }

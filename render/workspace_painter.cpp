@@ -69,13 +69,15 @@ bool WorkspacePainter::paint(QPainter &painter, const PictureLevels &levels, con
     Plan p;
     if (!plan(painter.hasClipping() ? &clip : nullptr, levels.size(), pictureTwips, p))
         return true;
-    const QImage &kept = levels.level(p.level);
-    if (p.level == 0) {
-        // Of a picture held in part, what is held: drawImage reads no more.
-        draw(painter, p, kept, levels.origin());
+    if (p.level <= levels.depth()) {
+        // A source, whole or in part: drawImage reads no more than is held.
+        const PictureLevels::Source &source = levels.source(p.level);
+        if (source.pixels.isNull())
+            return false;
+        draw(painter, p, source.pixels, source.origin);
         return true;
     }
-    if (!kept.isNull()) {
+    if (const QImage &kept = levels.level(p.level); !kept.isNull()) {
         draw(painter, p, kept, QPoint(0, 0));
         return true;
     }
@@ -86,11 +88,11 @@ bool WorkspacePainter::paint(QPainter &painter, const PictureLevels &levels, con
     return true;
 }
 
-QRect WorkspacePainter::sourceRect(QSize pictureSize, const QRectF &pictureTwips, const QRectF &clip)
+LevelPart WorkspacePainter::sourceRect(QSize pictureSize, const QRectF &pictureTwips, const QRectF &clip)
 {
     Plan p;
     if (!plan(&clip, pictureSize, pictureTwips, p))
         return {};
     const int block = 1 << p.level;
-    return QRect(p.part.topLeft() * block, p.part.size() * block) & QRect(QPoint(0, 0), pictureSize);
+    return {QRect(p.part.topLeft() * block, p.part.size() * block) & QRect(QPoint(0, 0), pictureSize), p.level};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/level_part.h"
+
 #include <QRect>
 #include <QRectF>
 
@@ -26,7 +28,8 @@ public:
     // pixel. False when the part of a level it needed could not be made (no
     // memory, or not among the pixels held): then nothing is drawn.
     static bool paint(QPainter &painter, const PictureLevels &levels, const QRectF &pictureTwips);
-    // The picture pixels a drawing clipped to clip (logical pixels) reads:
-    // all a picture held in part must cover. Empty when it reads none.
-    static QRect sourceRect(QSize pictureSize, const QRectF &pictureTwips, const QRectF &clip);
+    // What a drawing clipped to clip (logical pixels) reads: the level it
+    // draws from and the picture pixels that level's part covers, all a
+    // picture held in part must cover. part is empty when it reads none.
+    static LevelPart sourceRect(QSize pictureSize, const QRectF &pictureTwips, const QRectF &clip);
 };

@@ -217,6 +217,19 @@ bool readHeader(jpeg_decompress_struct *info, ErrorManager *errors, QByteArrayVi
     return true;
 }
 
+// The output reduced 2^level times each way by the IDCT itself: each
+// block's coefficients are transformed straight to 8 / 2^level pixels a
+// side, ceil(size / 2^level) pixels in all.
+bool scaleTo(jpeg_decompress_struct *info, ErrorManager *errors, int level)
+{
+    if (setjmp(errors->jump))
+        return false;
+    info->scale_num = 1;
+    info->scale_denom = 1u << level;
+    jpeg_calc_output_dimensions(info);
+    return true;
+}
+
 // Rows first to first + count - 1 of the output into rows; false when
 // libjpeg gives none (a suspending source never comes back here).
 bool readRows(jpeg_decompress_struct *info, JSAMPROW *rows, int count)
@@ -336,8 +349,19 @@ using Outcome = DecodedPicture::Outcome;
 
 DecodedPart refused(Outcome outcome) { return {{{}, outcome}, {}, {}}; }
 
+// The part of level of a picture of uprightSize, given in picture pixels:
+// the level pixels that cover it; a pixel of the corner when none does.
+QRect levelPart(const QRect &asked, QSize uprightSize, int level)
+{
+    const QRect part = asked & QRect(QPoint(0, 0), uprightSize);
+    if (part.isEmpty())
+        return QRect(0, 0, 1, 1);
+    return QRect(QPoint(part.left() >> level, part.top() >> level),
+                 QPoint(part.right() >> level, part.bottom() >> level));
+}
+
 DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByteArrayView bytes,
-                       QImageIOHandler::Transformations upright, qint64 byteLimit,
+                       QImageIOHandler::Transformations upright, const DecodeRequest &request,
                        const PictureDecoder::PartFor *partFor, PictureDecoder::Rest rest)
 {
     if (!readHeader(&info, &errors, bytes)) {
@@ -351,31 +375,33 @@ DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByte
         return refused(Outcome::Corrupt);
     const bool multipleScans = jpeg_has_multiple_scans(&info);
     errors.endMeansLoss = multipleScans || info.arith_code;
-    const int width = static_cast<int>(info.output_width);
-    const int height = static_cast<int>(info.output_height);
-    if (!headerLimit::fits(width, height))
+    if (!headerLimit::fits(int(info.output_width), int(info.output_height)))
         return refused(Outcome::TooLarge);
     const bool turn = upright.testFlag(QImageIOHandler::TransformationRotate90);
     const bool mirror = upright.testFlag(QImageIOHandler::TransformationMirror);
     const bool flip = upright.testFlag(QImageIOHandler::TransformationFlip);
-    const QSize uprightSize = turn ? QSize(height, width) : QSize(width, height);
-    QRect part(QPoint(0, 0), uprightSize);
-    if (partFor) {
-        part &= (*partFor)(uprightSize);
-        if (part.isEmpty())
-            part = QRect(0, 0, 1, 1);
-    }
-    // A look at the part alone is worth nothing when it is the whole picture
-    // or when, with several scans, it costs as much as the whole: no pixels.
-    if (rest == PictureDecoder::Rest::Left && (multipleScans || part.size() == uprightSize))
-        return {{{}, Outcome::Decoded}, part.topLeft(), uprightSize};
+    const auto uprightOf = [turn](QSize stored) { return turn ? stored.transposed() : stored; };
+    const QSize uprightSize = uprightOf(QSize(int(info.output_width), int(info.output_height)));
+    const LevelPart asked =
+        partFor ? (*partFor)(uprightSize) : LevelPart{QRect(QPoint(0, 0), uprightSize), request.level};
+    const int level = std::clamp(asked.level, 0, JpegDecoder::ReducedLevels);
+    if (level > 0 && !scaleTo(&info, &errors, level))
+        return refused(Outcome::Corrupt);
+    const int width = static_cast<int>(info.output_width);
+    const int height = static_cast<int>(info.output_height);
+    const QSize levelSize = uprightOf(QSize(width, height));
+    const QRect part = levelPart(asked.part, uprightSize, level);
+    // A look at the part alone is worth nothing when it costs as much as the
+    // whole decode: the whole picture at full size, or with several scans.
+    if (rest == PictureDecoder::Rest::Left && (multipleScans || (level == 0 && part.size() == levelSize)))
+        return {{{}, Outcome::Decoded}, part.topLeft(), uprightSize, level};
     const QRect stored = storedPart(part, QSize(width, height), mirror, flip, turn);
     const qint64 pictureBytes = qint64(stored.width()) * stored.height() * 4;
-    if (pictureBytes + coefficientBytes(info) > byteLimit)
+    if (pictureBytes + coefficientBytes(info) > request.byteLimit)
         return refused(Outcome::TooLarge);
     // libjpeg's own memory counts within the same limit; what it would need
     // beyond is refused rather than taken.
-    info.mem->max_memory_to_use = static_cast<long>(byteLimit - pictureBytes);
+    info.mem->max_memory_to_use = static_cast<long>(request.byteLimit - pictureBytes);
 
     const bool grey = info.out_color_space == JCS_GRAYSCALE;
     QImage image = ImageMemory::allocate(part.size(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
@@ -398,7 +424,7 @@ DecodedPart decodeWith(jpeg_decompress_struct &info, ErrorManager &errors, QByte
     }
     if (!read || errors.dataLost > 0)
         return refused(errors.outOfMemory ? Outcome::TooLarge : Outcome::Corrupt);
-    return {{std::move(image), Outcome::Decoded}, part.topLeft(), uprightSize};
+    return {{std::move(image), Outcome::Decoded}, part.topLeft(), uprightSize, level};
 }
 
 // A decompressor that reports through errors; destroy it when done.
@@ -417,8 +443,7 @@ DecodedPart decodeWithErrors(const QByteArray &bytes, const DecodeRequest &reque
     ErrorManager errors{};
     prepare(info, errors);
     errors.cancelled = request.cancelled;
-    DecodedPart result =
-        decodeWith(info, errors, bytes, ExifOrientation::read(bytes), request.byteLimit, partFor, rest);
+    DecodedPart result = decodeWith(info, errors, bytes, ExifOrientation::read(bytes), request, partFor, rest);
     QImage &image = result.picture.image;
     const QByteArray profile = image.isNull() ? QByteArray() : JpegColourProfile::read(bytes);
     // CMYK is converted to sRGB here: Qt has no colour space for a CMYK profile.

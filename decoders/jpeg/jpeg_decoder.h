@@ -18,15 +18,25 @@
 //
 // Unsupported: a valid file of a kind this build of libjpeg does not decode
 // (12 or 16 bits a sample, lossless, hierarchical).
+//
+// Its reduced levels are libjpeg's DCT-scaled decodes at 1/2, 1/4 and 1/8:
+// each block's coefficients transformed straight to fewer pixels, for less
+// than the IDCT and colour conversion of the whole picture (the entropy
+// decode is the same). The orientation, the profile and CMYK apply to them
+// as to the whole.
 class JpegDecoder : public PictureDecoder {
 public:
+    static constexpr int ReducedLevels = 3;
+
+    int reducedLevels() const override { return ReducedLevels; }
     bool recognises(QByteArrayView head) const override;
     DecodedPicture decode(const QByteArray &bytes, const DecodeRequest &request) const override;
     // The part is cut to the picture (a pixel of the corner when that leaves
-    // nothing), the same pixels as that part of decode()'s picture, and the
+    // nothing) and decoded at the level asked for, at most ReducedLevels: the
+    // same pixels as that part of decode()'s picture at that level, and the
     // limit counts the part. With the rest left unread the look is Decoded
-    // with no pixels where the part is the whole picture or the file has
-    // several scans, since it would then cost the whole decode.
+    // with no pixels where the part is the whole picture at full size or the
+    // file has several scans, since it would then cost the whole decode.
     std::optional<DecodedPart> decodePart(const QByteArray &bytes, const DecodeRequest &request, const PartFor &partFor,
                                           Rest rest) const override;
 };

@@ -290,8 +290,14 @@ TEST_F(WorkspaceCommandsTest, ALargeJpegShowsItsEarlyPartUntilTheWholeIsRead)
     const auto early = shown.first().at(0).value<PictureLevels>();
     EXPECT_EQ(shown.first().at(1).toRectF(), model.pictureRect());
     EXPECT_EQ(early.size(), QSize(3200, 600));
-    ASSERT_LT(early.picture().width(), 3200);
-    EXPECT_EQ(early.picture(), document.picture().copy(QRect(early.origin(), early.picture().size())));
+    // Of the reduced level the framed view draws: the very pixels it shows next.
+    int held = 0;
+    while (held <= early.depth() && early.source(held).pixels.isNull())
+        ++held;
+    ASSERT_GE(held, 1);
+    ASSERT_LE(held, early.depth());
+    const PictureLevels::Source &look = early.source(held);
+    EXPECT_EQ(look.pixels, document.levels().source(held).pixels.copy(QRect(look.origin, look.pixels.size())));
 
     // Damaged below the part shown, which a tall picture leaves room for.
     const QString tall = dir.filePath("tall.jpg");

@@ -225,7 +225,8 @@ TEST(WorkspaceView, AnEarlyPartShowsTheWholePicturesFace)
     WorkspaceModel placed;
     placed.open(photo.size());
     const QRect part = WorkspacePainter::sourceRect(photo.size(), placed.pictureRect(),
-                                                    QRectF(QPointF(0, 0), QSizeF(WorkspaceGeometry::rootPixels())));
+                                                    QRectF(QPointF(0, 0), QSizeF(WorkspaceGeometry::rootPixels())))
+                           .part;
     view.showEarlyPicture(PictureLevels(photo.copy(part), part.topLeft(), photo.size()), placed.pictureRect());
     const QImage early = innerArea(view);
     view.clearEarlyPicture();

@@ -4,11 +4,12 @@
 #include "face/circle_crop.h"
 #include "face/face_writer.h"
 #include "place/workspace_model.h"
-#include "render/picture_turn.h"
 #include "support/files.h"
+#include "support/jpeg_files.h"
 #include "support/photo_generator.h"
 
 #include <QImageWriter>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,16 +17,32 @@ namespace {
 
 using T = QImageIOHandler::Transformation;
 
-// tessaly-export decodes only the part of a JPEG the circle shows. Its face
-// must be the one the whole picture gives, byte for byte, wherever the part
-// falls: at the picture's edges, turned by EXIF, zoomed far out (levels of
-// many blocks) and in (smoothing margins), for grey and progressive files,
-// and for pictures smaller than the part or one pixel high.
+// The orientation tags of the transformations the table turns by.
+const QMap<T, int> ExifOrientation = {{T::TransformationNone, 1},
+                                      {T::TransformationRotate180, 3},
+                                      {T::TransformationRotate90, 6},
+                                      {T::TransformationRotate270, 8},
+                                      {T::TransformationMirrorAndRotate90, 5}};
+
+// tessaly-export decodes only the part of a JPEG the circle shows, of the
+// level it is drawn from. Its face must be the one the window's whole
+// picture and levels give, byte for byte, wherever the part falls: at the
+// picture's edges, turned by EXIF, zoomed far out (levels of many blocks
+// below the decoder's) and in (smoothing margins), for every subsampling,
+// grey, CMYK and progressive files, and for pictures smaller than the part
+// or one pixel high.
 class PartDecode : public testing::Test {
 protected:
-    QString write(const QString &name, const QImage &picture, T orientation, bool progressive = false)
+    // Through libjpeg itself where a coding is given, else through Qt.
+    QString write(const QString &name, const QImage &picture, T orientation, bool progressive = false,
+                  std::optional<JpegCoding> coding = std::nullopt)
     {
         const QString path = dir.filePath(name);
+        if (coding) {
+            coding->orientation = ExifOrientation.value(orientation);
+            writeFile(path, jpegFile(picture, *coding));
+            return path;
+        }
         QImageWriter writer(path, "JPEG");
         writer.setTransformation(orientation);
         writer.setProgressiveScanWrite(progressive);
@@ -33,18 +50,21 @@ protected:
         return path;
     }
 
-    // The face as the window's path makes it: the whole picture decoded.
+    // The face as the window's path makes it: the picture and its reduced
+    // levels decoded whole, turned with the picture, the deeper levels built
+    // from them as the document keeps them.
     QByteArray wholeFace(const QString &input, const ExportOptions &options)
     {
-        const PictureLoadResult loaded = PictureLoader::load(input);
+        const PictureLevelsResult loaded = PictureLoader::decodeLevels(readFile(input), input);
         EXPECT_TRUE(loaded.ok());
         WorkspaceModel model;
-        ExportJob::place(model, loaded.image.size(), options);
-        const QImage turned = PictureTurn::turned(loaded.image, options.turns % 4);
+        ExportJob::place(model, loaded.picture.size(), options);
+        const PictureLevels levels = PictureLevels::build(loaded.picture.turned(options.turns % 4));
+        EXPECT_TRUE(levels.complete());
         CircleCrop crop;
         const QString out = dir.filePath(QStringLiteral("whole.gif"));
         const auto colours = options.dither ? FaceColours::Dithered : FaceColours::Nearest;
-        EXPECT_TRUE(FaceWriter::write(crop, turned, model.pictureRect(), out, {}, colours).isWritten());
+        EXPECT_TRUE(FaceWriter::write(crop, levels, model.pictureRect(), out, {}, colours).isWritten());
         return readFile(out);
     }
 
@@ -64,12 +84,16 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
         const char *name;
         QImage image;
         bool progressive;
+        std::optional<JpegCoding> coding = std::nullopt;
     };
     const QImage photo = photoLikePicture({1501, 1103}, 7);
     const Picture pictures[] = {
         {"photo", photo, false},
         {"grey", photo.convertToFormat(QImage::Format_Grayscale8), false},
         {"progressive", photo, true},
+        {"4:4:4", photo, false, JpegCoding{.hSampling = 1, .vSampling = 1}},
+        {"4:2:2", photo, false, JpegCoding{.hSampling = 2, .vSampling = 1}},
+        {"cmyk", photo.convertToFormat(QImage::Format_RGBA8888), false, JpegCoding{}},
         {"small", photoLikePicture({37, 23}, 8), false},
         {"pixel", photoLikePicture({1, 1}, 9), false},
         {"strip", photoLikePicture({65000, 100}, 10), false},
@@ -107,7 +131,7 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
                 continue;  // the long strip: once along, once across
             ExportOptions options;
             options.input = write(QStringLiteral("%1-%2.jpg").arg(QLatin1String(picture.name)).arg(int(orientation)),
-                                  picture.image, orientation, picture.progressive);
+                                  picture.image, orientation, picture.progressive, picture.coding);
             for (const Place &place : places) {
                 options.zoomSteps = place.zoom;
                 options.move = place.move;

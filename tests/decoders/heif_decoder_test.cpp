@@ -269,7 +269,7 @@ TEST(HeifDecoder, TheThumbnailIsTheEarlyLook)
     const QRect right(40, 8, 20, 30);
     const auto part = [right](QSize size) {
         EXPECT_EQ(size, QSize(64, 48));
-        return right;
+        return LevelPart{right};
     };
     const std::optional<DecodedPart> look = Decoder.decodePart(bytes, Request, part, PictureDecoder::Rest::Left);
     ASSERT_TRUE(look);

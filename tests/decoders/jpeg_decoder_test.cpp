@@ -101,7 +101,7 @@ struct Outcomes {
 Outcomes outcomesOf(const QByteArray &bytes)
 {
     const JpegDecoder decoder;
-    const auto corner = [](QSize) { return QRect(0, 0, 8, 8); };
+    const auto corner = [](QSize) { return LevelPart{QRect(0, 0, 8, 8)}; };
     return {decoder.decode(bytes, {Limit, nullptr}).outcome,
             decoder.decodePart(bytes, {Limit, nullptr}, corner, PictureDecoder::Rest::Read)->picture.outcome,
             decoder.decodePart(bytes, {Limit, nullptr}, corner, PictureDecoder::Rest::Left)->picture.outcome};
@@ -222,8 +222,8 @@ TEST(JpegDecoder, CmykIsConvertedThroughItsProfile)
             EXPECT_GT(largestChannelDifference(inverted(samples), expected), 20);  // the profile mattered
         }
         const QRect asked(5, 3, 40, 20);
-        const PicturePartResult part =
-            PictureLoader::decodePart(jpeg, QStringLiteral("part"), [&](QSize) { return asked; });
+        const PictureLevelsResult part =
+            PictureLoader::decodePart(jpeg, QStringLiteral("part"), [&](QSize) { return LevelPart{asked}; });
         EXPECT_EQ(part.picture.picture(), loaded.image.copy(asked));
     }
 }

@@ -4,9 +4,9 @@
 // crop and the encoder, as a save of it would. tessaly-export's decode of
 // only the part the crop reads must refuse the same damaged files and give
 // the same crop. Seeded with the picture corpus and the hostile files.
-#include "gif/gif_encoder.h"
-#include "face/circle_crop.h"
 #include "decoders/picture_loader.h"
+#include "face/circle_crop.h"
+#include "gif/gif_encoder.h"
 #include "place/workspace_geometry.h"
 #include "place/workspace_model.h"
 #include "render/workspace_painter.h"
@@ -53,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The bytes as a file's are read into memory: the content decides the format.
     const QString input = QStringLiteral("fuzz.jpg");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const PictureLoadResult loaded = PictureLoader::decode(bytes, input);
+    const PictureLevelsResult loaded = PictureLoader::decodeLevels(bytes, input);
     // Zoomed in one step, as below: the part of the picture the crop reads.
-    const PicturePartResult part = PictureLoader::decodePart(bytes, input, [](QSize pictureSize) {
+    const PictureLevelsResult part = PictureLoader::decodePart(bytes, input, [](QSize pictureSize) {
         WorkspaceModel workspace;
         workspace.open(pictureSize);
         workspace.zoomIn();
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     require(part.ok(), "the part of a sound file was refused");
     require(!loaded.failure, "a picture and a failure at once");
-    const QImage &picture = loaded.image;
+    const QImage &picture = loaded.picture.picture();
     require(picture.width() > 0 && picture.height() > 0, "an empty picture");
     require(picture.sizeInBytes() <= qsizetype(PictureLoader::AllocationLimitMb) * 1024 * 1024,
             "a picture beyond the decode limit");
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     workspace.open(picture.size());
     workspace.zoomIn();
     CircleCrop crop;
-    crop.crop(picture, workspace.pictureRect());
+    crop.crop(loaded.picture, workspace.pictureRect());
     CircleCrop partCrop;
     partCrop.crop(part.picture, workspace.pictureRect());
     require(partCrop.result() == crop.result(), "the part's crop differs from the whole picture's");

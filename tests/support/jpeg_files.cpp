@@ -21,11 +21,26 @@ QByteArray jpegFile(const QImage &picture, const JpegCoding &coding, const QByte
     if (coding.stored != JCS_UNKNOWN)
         jpeg_set_colorspace(&info, coding.stored);
     jpeg_set_quality(&info, 90, TRUE);
+    if (coding.hSampling > 0) {
+        info.comp_info[0].h_samp_factor = coding.hSampling;
+        info.comp_info[0].v_samp_factor = coding.vSampling;
+    }
     info.arith_code = coding.arithmetic;
     info.restart_in_rows = int(coding.restartRows);
     if (coding.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    if (coding.orientation > 0) {
+        // A little-endian TIFF structure of one entry: the orientation.
+        const unsigned char exif[] = {'E', 'x',  'i',  'f', 0,
+                                      0,   'I',  'I',  42,  0,
+                                      8,   0,    0,    0,   1,
+                                      0,   0x12, 0x01, 3,   0,
+                                      1,   0,    0,    0,   static_cast<unsigned char>(coding.orientation),
+                                      0,   0,    0,    0,   0,
+                                      0,   0};
+        jpeg_write_marker(&info, JPEG_APP0 + 1, exif, sizeof exif);
+    }
     if (!iccProfile.isEmpty())
         jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(iccProfile.constData()),
                                unsigned(iccProfile.size()));

@@ -16,6 +16,11 @@ struct JpegCoding {
     bool arithmetic = false;
     unsigned restartRows = 0;  // a restart marker every so many MCU rows
     J_COLOR_SPACE stored = JCS_UNKNOWN;  // libjpeg's choice for the picture unless set
+    // The first component's sampling factors (2 x 2, 4:2:0, unless set);
+    // the others' are 1 x 1.
+    int hSampling = 0;
+    int vSampling = 0;
+    int orientation = 0;  // the EXIF orientation written, 1 to 8; none when 0
 };
 
 // RGB32 pictures are written as colour (their bytes taken as blue, green,
