@@ -20,6 +20,12 @@
 //
 // A file that is cut or damaged is Corrupt; one whose codec or features
 // libheif cannot decode here is Unsupported.
+//
+// Only the recognising is done here: the decode is the HEIF module's
+// (HeifModule), opened on the first HEIF or AVIF file decoded, so that no
+// program start pays for loading libheif and its codecs. Where the module
+// cannot be opened, every such file is Unsupported: the file may be sound,
+// and it is this installation that cannot read it.
 class HeifDecoder : public PictureDecoder {
 public:
     // The two formats are read alike; a file is told by the brands its ftyp

@@ -1,9 +1,11 @@
 #!/bin/bash
-# debian_package.sh BUILD_DIR VERSION PHOTO: makes the .deb and checks its
-# version, its dependencies, its contents and what lintian says of it, then
-# unpacks it into a throwaway root and runs the programs found there.
+# debian_package.sh BUILD_DIR VERSION PHOTO HEIF...: makes the .deb and checks
+# its version, its dependencies, its contents and what lintian says of it,
+# then unpacks it into a throwaway root and runs the programs found there,
+# tessaly-export on each HEIF file given too.
 set -euo pipefail
 build=$1 version=$2 photo=$3
+shift 3
 here=$(dirname "$0")
 for tool in dpkg-deb dpkg-shlibdeps lintian; do
   if ! command -v "$tool" >/dev/null; then
@@ -33,7 +35,7 @@ for package in "fonts-wqy-microhei | fonts-noto-cjk" qt6-translations-l10n; do
 done
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/tessaly ./usr/bin/tessaly-export ./usr/share/applications/ ./usr/share/metainfo/ \
+for path in ./usr/bin/tessaly ./usr/bin/tessaly-export ./usr/lib/tessaly/modules/tessaly-heif.so ./usr/share/applications/ ./usr/share/metainfo/ \
             ./usr/share/doc/tessaly/copyright ./usr/share/doc/tessaly/changelog.gz; do
   grep -qF " $path" <<<"$contents" || fail "the package lacks $path"
 done
@@ -57,4 +59,7 @@ for program in tessaly tessaly-export; do
 done
 "$here/command_lines.sh" "$root/usr/bin/tessaly" "$root/usr/bin/tessaly-export" "$version" "$photo" ||
   fail "the installed programs' command lines"
+for picture in "$@"; do
+  "$root/usr/bin/tessaly-export" "$picture" "$out/face.gif" || fail "the installed tessaly-export did not read $picture"
+done
 echo "$(basename "$deb"): Depends: $depends; Recommends: $(dpkg-deb -f "$deb" Recommends)"

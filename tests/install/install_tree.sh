@@ -1,10 +1,12 @@
 #!/bin/bash
-# install_tree.sh BUILD_DIR APP_ID VERSION: installs the build into a fresh
-# prefix, checks the tree holds exactly the expected files, that the desktop
-# files agree with each other and with the icons, and that the installed tool
+# install_tree.sh BUILD_DIR APP_ID VERSION HEIF...: installs the build into a
+# fresh prefix, checks the tree holds exactly the expected files, that the
+# desktop files agree with each other and with the icons, that the installed
+# tessaly-export reads each HEIF file given, and that the installed tool
 # starts and keeps running.
 set -euo pipefail
 build=$1 id=$2 version=$3
+shift 3
 
 prefix=$(mktemp -d)
 pid=
@@ -24,6 +26,7 @@ share=share
 expected=$(sort <<EOT
 bin/tessaly
 bin/tessaly-export
+lib/tessaly/modules/tessaly-heif.so
 $share/applications/$id.desktop
 $share/bash-completion/completions/tessaly
 $share/bash-completion/completions/tessaly-export
@@ -123,6 +126,12 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     [ "$actual" = "$expected" ] || fail "completing '$program $line' gave '$actual', not '$expected'"
   done
 fi
+
+# The decoders that live in a module of their own, found where the install
+# put it.
+for picture in "$@"; do
+  "$prefix/bin/tessaly-export" "$picture" "$prefix/face.gif" || fail "the installed tessaly-export did not read $picture"
+done
 
 # The installed tool, not the build's: it must find everything it needs on
 # the system. Still running after two seconds means it got past start-up.

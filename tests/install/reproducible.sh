@@ -34,7 +34,7 @@ for tree in "${trees[@]}"; do
     { cat "$work/cpack.log"; fail "cpack $tree"; }
 done
 
-for file in build/app/tessaly build/cli/tessaly-export package/tessaly_*.deb; do
+for file in build/app/tessaly build/cli/tessaly-export build/lib/tessaly/modules/tessaly-heif.so package/tessaly_*.deb; do
   one=$(echo "${trees[0]}"/$file) other=$(echo "${trees[1]}"/$file)
   cmp "$one" "$other" || fail "$file differs between the two builds"
 done

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoders/heif_items.h"
+#include "decoders/heif/heif_items.h"
 
 #include <QSize>
 

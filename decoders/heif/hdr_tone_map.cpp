@@ -1,4 +1,4 @@
-#include "decoders/hdr_tone_map.h"
+#include "decoders/heif/hdr_tone_map.h"
 
 #include "base/image_memory.h"
 #include "decoders/parallel_rows.h"

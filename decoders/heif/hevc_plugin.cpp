@@ -1,4 +1,4 @@
-#include "decoders/hevc_plugin.h"
+#include "decoders/heif/hevc_plugin.h"
 
 #include <algorithm>
 #include <cstring>

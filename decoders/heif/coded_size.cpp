@@ -1,4 +1,4 @@
-#include "decoders/coded_size.h"
+#include "decoders/heif/coded_size.h"
 
 #include <QByteArray>
 #include <algorithm>

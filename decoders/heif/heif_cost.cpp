@@ -1,6 +1,6 @@
-#include "decoders/heif_cost.h"
+#include "decoders/heif/heif_cost.h"
 
-#include "decoders/coded_size.h"
+#include "decoders/heif/coded_size.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "decoders/heif_items.h"
+#include "decoders/heif/heif_items.h"
 
 #include <QtEndian>
 #include <algorithm>
