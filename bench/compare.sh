@@ -6,9 +6,10 @@
 #     (target: 1.5 x djpeg plus the face's own cost, the export of a
 #     216 x 216 JPEG); of the 48 MP photo at zoom 0 and at factor 1 against
 #     the Huffman decode of its whole stream (target: 1.2 x) and djpeg -crop
-#     of the circle's square; of the 1 MP photo at zoom 0 against djpeg -crop
-#     (target: 2 x); and its start, --version, against djpeg of a 300 x 300
-#     JPEG and a minimal Qt Core program (target: 2 x each);
+#     of the circle's square, at the scale the export decodes it; of the 1 MP
+#     photo at zoom 0 against the same crop (target: 2 x); and its start,
+#     --version, against djpeg of a 300 x 300 JPEG and a minimal Qt Core
+#     program (target: 2 x each);
 #   - start of tessaly until its window is mapped under Xvfb, against a
 #     minimal frameless Qt window waited for the same way (target: 1.5 x);
 #   - tessaly-export of a 4000 x 3000 JPEG against the ImageMagick command a
@@ -162,11 +163,12 @@ alternate "${export_sides[@]}" floor_48 crop_48_square
 row_48_square=$(floor_row "48 MP at factor 1 (--zoom 8):" crop_48_square "-crop 216x216+3892+2892")
 
 # The 1 MP photo as it opens, framed at 1/2: the circle's square is the
-# centre 432 x 432.
-crop_1() { djpeg -crop 432x432+360+216 "$work/small.jpg"; }
+# centre 432 x 432, which djpeg decodes at a half (216 x 216).
+crop_1() { djpeg -scale 1/2 -crop 216x216+180+108 "$work/small.jpg"; }
 export_args=("$work/small.jpg" "$work/cost.gif")
 alternate "${export_sides[@]}" crop_1
-row_1_square="1 MP at zoom 0 (framed):   $(export_cost), djpeg -crop 432x432+360+216 $(ms "$(cost crop_1)") ms,"
+row_1_square="1 MP at zoom 0 (framed):   $(export_cost), djpeg -scale 1/2 -crop 216x216+180+108"
+row_1_square+=" $(ms "$(cost crop_1)") ms,"
 row_1_square+=" ratio $(ratio "$(cost ours)" "$(cost crop_1)") (target 2)"
 
 # The start alone.
