@@ -107,26 +107,65 @@ bool WorkspaceCommands::openFile(const QString &path)
 }
 
 // The early part shows while the whole picture is decoded from the bytes
-// read; the open is accepted only with the whole.
+// read; the open is accepted only with the whole. Its reduced levels are
+// decoded next, once the old picture's memory is free.
 void WorkspaceCommands::decode(const PictureRead &read, const QString &path)
 {
     if (read.failure) {
-        finishOpen({{}, read.failure}, path);
+        finishOpen({QImage(), read.failure}, {}, path);
         return;
     }
     if (!read.early.isNull())
         emit earlyPictureShown(read.early, placedAtOpen(read.early.size()));
-    m_reader.start(
-        [bytes = read.bytes, path](const std::atomic_bool &cancelled) {
-            return PictureLoader::decodeLevels(bytes, path, &cancelled);
+    m_reader.start([bytes = read.bytes,
+                    path](const std::atomic_bool &cancelled) { return PictureLoader::decode(bytes, path, &cancelled); },
+                   [this, path, read](const PictureLoadResult &loaded) {
+                       if (finishOpen(loaded, read.early, path))
+                           decodeReduced(read.bytes, path);
+                   });
+}
+
+// The picture is shown, the old one gone; the open ends once its reduced
+// levels are in: a turn or a save needs them.
+void WorkspaceCommands::decodeReduced(const QByteArray &bytes, const QString &path)
+{
+    if (PictureLoader::reducedLevels(bytes, m_document.picture().size()) == 0) {
+        finishReduced(m_document.levels());
+        return;
+    }
+    m_reducer.start(
+        [bytes, path, held = m_document.levels()](const std::atomic_bool &cancelled) {
+            return PictureLoader::withReducedLevels(bytes, path, held, &cancelled);
         },
-        [this, path](const PictureLevelsResult &loaded) { finishOpen(loaded, path); });
+        [this](const PictureLevelsResult &levels) { finishReduced(levels.picture); });
+}
+
+// Without the reduced levels (no memory, or the open cancelled) the levels
+// are all made from the picture.
+void WorkspaceCommands::finishReduced(const PictureLevels &sources)
+{
+    endBusy();
+    // A picture without reduced levels shows as it did.
+    const bool redrawn = sources.isNull() || sources.depth() > 0;
+    if (!sources.isNull())
+        m_document.keepLevels(sources);
+    else
+        m_document.dropLevels();
+    buildLevels();
+    if (redrawn)
+        emit changed();
+    emit openFinished(true);
 }
 
 void WorkspaceCommands::cancelOpen()
 {
     if (!opening())
         return;
+    if (m_reducer.running()) {
+        m_reducer.cancel();
+        finishReduced({});
+        return;
+    }
     m_reader.cancel();
     endBusy();
     emit earlyPictureGone();
@@ -134,21 +173,22 @@ void WorkspaceCommands::cancelOpen()
     emit openFinished(false);
 }
 
-void WorkspaceCommands::finishOpen(const PictureLevelsResult &loaded, const QString &path)
+bool WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const PictureLevels &early, const QString &path)
 {
-    endBusy();
     emit earlyPictureGone();
     if (!loaded.ok()) {
+        endBusy();
         buildLevels();
         m_dialogs.failureNotice(m_owner, FailureNotice::OpenFailedTitle, FailureNotice::openFailed(loaded.failure));
         emit openFinished(false);
-        return;
+        return false;
     }
-    m_document.open(loaded.picture);
-    buildLevels();
+    // The early look is a level's own pixels: kept, it draws the framed
+    // view until the other levels are in.
+    m_document.open(early.isNull() ? PictureLevels(loaded.image) : early.withSource(0, {loaded.image, {}}));
     m_pictureDialogs.pictureOpened(path);
     emit changed();
-    emit openFinished(true);
+    return true;
 }
 
 void WorkspaceCommands::buildLevels()

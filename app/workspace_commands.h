@@ -10,7 +10,7 @@
 
 class PictureDialogs;
 class PictureDocument;
-struct PictureLevelsResult;
+struct PictureLoadResult;
 struct PictureRead;
 class QWidget;
 class SaveCommand;
@@ -28,8 +28,11 @@ class UserDialogs;
 //
 // A picture is read on a thread of its own, so the window keeps painting;
 // while it is read the tools do nothing, after half a second the busy
-// pointer shows, and the open can be cancelled. Once a picture is shown its
-// levels are built on a thread too and kept when they are done.
+// pointer shows, and the open can be cancelled. Once a picture is shown
+// (the old one's memory free), the reduced levels its decoder makes are
+// decoded on a thread before the open ends: a save and a turn need them.
+// Then its deeper levels are built on a thread too and kept when they are
+// done.
 //
 // The keys' commands fit the picture in the circle, put it back where the
 // open put it, undo and redo, and turn it; its pixels are turned on a thread
@@ -55,8 +58,9 @@ public:
     // save or another open runs.
     bool openFile(const QString &path);
     // From the start of an open to openFinished().
-    bool opening() const { return m_reader.running(); }
-    // Ends the open running, if any, with the workspace as it was.
+    bool opening() const { return m_reader.running() || m_reducer.running(); }
+    // Ends the open running, if any, with the workspace as it was; once the
+    // picture is shown, with the picture and levels made from it alone.
     void cancelOpen();
     // From the start of a turn of the pixels until they are shown.
     bool turning() const { return m_turner.running(); }
@@ -93,7 +97,11 @@ private:
     void toggleDithering();
     void emitIf(bool didChange);
     void decode(const PictureRead &read, const QString &path);
-    void finishOpen(const PictureLevelsResult &loaded, const QString &path);
+    // True when the picture is shown.
+    bool finishOpen(const PictureLoadResult &loaded, const PictureLevels &early, const QString &path);
+    void decodeReduced(const QByteArray &bytes, const QString &path);
+    // sources: null when the reduced levels could not be decoded.
+    void finishReduced(const PictureLevels &sources);
     void buildLevels();
     void showBusy();
     void endBusy();
@@ -107,6 +115,7 @@ private:
     UserDialogs &m_dialogs;
     QWidget *m_owner;
     OffThreadJob m_reader{this};
+    OffThreadJob m_reducer{this};
     OffThreadJob m_levelsBuilder{this};
     OffThreadJob m_turner{this};
     QTimer m_busyDelay;

@@ -6,7 +6,6 @@
 
 #include <QColorSpace>
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -101,30 +100,42 @@ int PictureLoader::reducedLevels(const PictureDecoder &decoder, QSize uprightSiz
     return std::min(decoder.reducedLevels(), PictureLevels::deepestLevel(uprightSize));
 }
 
-PictureLevelsResult PictureLoader::decodeLevels(const QByteArray &bytes, const QString &name,
-                                                const std::atomic_bool *cancelled)
+int PictureLoader::reducedLevels(const QByteArray &bytes, QSize uprightSize)
+{
+    const PictureDecoder *decoder = PictureFormats::sniff(bytes);
+    return decoder ? reducedLevels(*decoder, uprightSize) : 0;
+}
+
+PictureLevelsResult PictureLoader::withReducedLevels(const QByteArray &bytes, const QString &name,
+                                                     const PictureLevels &held, const std::atomic_bool *cancelled)
 {
     PictureLoadResult refusal;
     const PictureDecoder *decoder = decoderFor(bytes, name, refusal);
     if (!decoder)
         return {{}, refusal.failure};
-    std::vector<PictureLoadResult> reduced(size_t(decoder->reducedLevels()));
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < reduced.size(); ++i)
-        threads.emplace_back([&, i] { reduced[i] = decodeAt(*decoder, bytes, name, int(i) + 1, cancelled); });
-    const PictureLoadResult whole = decodeAt(*decoder, bytes, name, 0, cancelled);
-    for (std::thread &thread : threads)
-        thread.join();
-    if (!whole.ok())
-        return {{}, whole.failure};
-    std::vector<PictureLevels::Source> sources{{whole.image, {}}};
-    for (int n = 1; n <= reducedLevels(*decoder, whole.image.size()); ++n) {
-        const PictureLoadResult &level = reduced[size_t(n - 1)];
+    const int depth = reducedLevels(*decoder, held.size());
+    std::vector<PictureLevels::Source> sources(size_t(depth) + 1);
+    sources[0] = held.source(0);
+    for (int n = depth; n >= 1; --n) {
+        if (n <= held.depth() && held.isWhole(n)) {
+            sources[size_t(n)] = held.source(n);
+            continue;
+        }
+        const PictureLoadResult level = decodeAt(*decoder, bytes, name, n, cancelled);
         if (!level.ok())
             return {{}, level.failure};
-        sources.push_back({level.image, {}});
+        sources[size_t(n)] = {level.image, {}};
     }
-    return {PictureLevels(whole.image.size(), std::move(sources)), {}};
+    return {PictureLevels(held.size(), std::move(sources)), {}};
+}
+
+PictureLevelsResult PictureLoader::decodeLevels(const QByteArray &bytes, const QString &name,
+                                                const std::atomic_bool *cancelled)
+{
+    const PictureLoadResult whole = decode(bytes, name, cancelled);
+    if (!whole.ok())
+        return {{}, whole.failure};
+    return withReducedLevels(bytes, name, whole.image, cancelled);
 }
 
 PictureLoadResult PictureLoader::load(const QString &path)

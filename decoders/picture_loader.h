@@ -54,15 +54,24 @@ public:
     // does; a large PNG, read through Qt, runs to its end).
     static PictureLoadResult decode(const QByteArray &bytes, const QString &name,
                                     const std::atomic_bool *cancelled = nullptr);
-    // The same picture with its decoder's reduced levels, each whole,
-    // upright and in sRGB as the picture is: the sources of its levels, as
-    // the window draws and saves them. The reduced decodes run beside the
-    // whole one, on threads of their own.
+    // The sources of the levels of the picture held decoded from bytes:
+    // what is held (the picture whole, and any part of a level), with each
+    // of its decoder's reduced levels that is not held whole decoded whole,
+    // upright and in sRGB as the picture is. They are decoded deepest first,
+    // one after another: each costs a pass over all the data, and a file of
+    // several scans a buffer of all its coefficients.
+    static PictureLevelsResult withReducedLevels(const QByteArray &bytes, const QString &name,
+                                                 const PictureLevels &held,
+                                                 const std::atomic_bool *cancelled = nullptr);
+    // decode() and withReducedLevels(): the sources of the levels as the
+    // window draws and saves them.
     static PictureLevelsResult decodeLevels(const QByteArray &bytes, const QString &name,
                                             const std::atomic_bool *cancelled = nullptr);
     // How many reduced levels a picture of uprightSize has from decoder:
     // its own, but none smaller than a drawing can use.
     static int reducedLevels(const PictureDecoder &decoder, QSize uprightSize);
+    // The same for the decoder of bytes; none when no decoder reads them.
+    static int reducedLevels(const QByteArray &bytes, QSize uprightSize);
     // For a single drawing, such as tessaly-export's crop: where the format's
     // decoder can (JPEG's), only the part partFor names for the upright size
     // is decoded, of the level the drawing reads (or of the deepest of the

@@ -358,6 +358,13 @@ PictureLevels PictureLevels::turned(int quarterTurns) const
     return PictureLevels(quarterTurns % 2 ? m_size.transposed() : m_size, std::move(sources));
 }
 
+PictureLevels PictureLevels::withSource(int n, const Source &source) const
+{
+    std::vector<Source> sources = m_sources;
+    sources[size_t(n)] = source;
+    return PictureLevels(m_size, std::move(sources));
+}
+
 bool PictureLevels::isNull() const
 {
     return std::all_of(m_sources.begin(), m_sources.end(), [](const Source &s) { return s.pixels.isNull(); });

@@ -99,10 +99,13 @@ public:
     // Whether every source is whole and every level build() keeps is kept.
     bool complete() const;
 
-private:
-    // Source n held whole.
+    // Whether source n (at most depth()) is held whole.
     bool isWhole(int n) const;
+    // The same sources with source n (at most depth()) replaced; no deeper
+    // level kept.
+    PictureLevels withSource(int n, const Source &source) const;
 
+private:
     QSize m_size;
     std::vector<Source> m_sources{1};  // level n at n, 0 to depth()
     std::vector<QImage> m_levels;  // level n at n - depth() - 1

@@ -348,7 +348,8 @@ TEST_F(WorkspaceCommandsTest, OpenFileTakesAPathWithoutTheDialog)
     EXPECT_TRUE(scripted.calls.empty());
     EXPECT_TRUE(model.picLoaded());
     EXPECT_EQ(document.picture().size(), QSize(101, 33));
-    EXPECT_EQ(changed.count(), 1);
+    // Shown, then shown with its reduced levels.
+    EXPECT_EQ(changed.count(), 2);
 }
 
 }  // namespace

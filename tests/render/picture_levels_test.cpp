@@ -152,6 +152,38 @@ TEST(PictureLevels, APartIsThatPartOfTheWholeLevel)
     }
 }
 
+// A decoder's reduced decodes are levels 1 to d themselves; every deeper
+// level is the box means of level d, not of the picture, whether built
+// whole or made in part from level d held in part.
+TEST(PictureLevels, DeeperLevelsAreTheBoxMeansOfTheDeepestSource)
+{
+    const QSize size(75, 45);
+    const QImage picture = busy(size, QImage::Format_RGB32);
+    // Unlike the picture's means, so that a level made from the wrong source shows.
+    const QImage first = busy(PictureLevels::size(size, 1), QImage::Format_RGB32).mirrored(true, false);
+    const QImage second = busy(PictureLevels::size(size, 2), QImage::Format_RGB32).mirrored(false, true);
+    const PictureLevels levels = PictureLevels::build(PictureLevels(size, {{picture, {}}, {first, {}}, {second, {}}}));
+    ASSERT_TRUE(levels.complete());
+    EXPECT_EQ(levels.level(1), first);
+    EXPECT_EQ(levels.level(2), second);
+    const QRect held(4, 4, 8, 7);
+    const PictureLevels part(size, {{}, {}, {second.copy(held), held.topLeft()}});
+    for (int n = 3; n <= PictureLevels::deepestLevel(size); ++n) {
+        const QImage &level = levels.level(n);
+        ASSERT_EQ(level.size(), PictureLevels::size(size, n));
+        for (int y = 0; y < level.height(); ++y)
+            for (int x = 0; x < level.width(); ++x)
+                ASSERT_EQ(level.pixel(x, y), blockMean(second, n - 2, x, y)) << "level " << n;
+    }
+    // Parts of levels 3 and 4 whose blocks lie in the part held.
+    EXPECT_EQ(part.make(3, QRect(2, 2, 3, 2)), levels.level(3).copy(2, 2, 3, 2));
+    EXPECT_EQ(part.make(4, QRect(1, 1, 1, 1)), levels.level(4).copy(1, 1, 1, 1));
+    EXPECT_EQ(part.make(2, QRect(4, 4, 2, 2)), second.copy(4, 4, 2, 2));
+    // Of a source not held, nothing is made.
+    EXPECT_TRUE(part.make(1, QRect(0, 0, 1, 1)).isNull());
+    EXPECT_TRUE(part.make(0, QRect(0, 0, 1, 1)).isNull());
+}
+
 // A part held for one drawing may not cover what another asks for: the
 // pixels outside it are refused, never read (the crash this pins read at
 // left = -32152).
