@@ -42,8 +42,6 @@ struct Request {
 Request readCommandLine(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTranslator translator;
-    CommandLine::loadQtTranslation(app, translator);
     CommandLine line(QStringLiteral("tessaly"), QStringLiteral("把照片裁成 Quorvane 时钟的圆形背景图片"));
     line.addPositional(QStringLiteral("图片"), QStringLiteral("要载入的图片文件"), QStringLiteral("[图片]"));
     const auto write = [](const QString &text, FILE *stream) { std::fputs(text.toLocal8Bit().constData(), stream); };
@@ -114,7 +112,7 @@ int main(int argc, char *argv[])
     preferXWayland();
     const std::unique_ptr<QApplication> app = startApplication(argc, argv);
     QTranslator translator;
-    CommandLine::loadQtTranslation(*app, translator);
+    CommandLine::loadQtTranslation(translator);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(tessaly::VersionText));
     // Wayland finds the window's icon through the desktop entry of this name.

@@ -3,14 +3,11 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
-#include <QTranslator>
 
 // No display needed: painting on a QImage works under a core application.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTranslator translator;
-    CommandLine::loadQtTranslation(app, translator);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int exitCode = ExportJob::execute(app.arguments().mid(1), out, err);

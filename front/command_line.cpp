@@ -81,7 +81,7 @@ CommandLine::Action CommandLine::parse(const QStringList &arguments)
         // Qt's own words name an unknown option without its dashes.
         const QStringList unknown = m_parser.unknownOptionNames();
         m_error = unknown.isEmpty()
-                      ? m_parser.errorText()
+                      ? qtWordedError(arguments)
                       : QStringLiteral("未知选项“%1%2”").arg(unknown.front().size() == 1 ? "-" : "--", unknown.front());
         return Action::Invalid;
     }
@@ -136,12 +136,21 @@ QString CommandLine::usageError(const QString &reason) const
     return QStringLiteral("%1: %2（见 --help）\n").arg(m_program, ShownName::of(reason.trimmed()));
 }
 
-void CommandLine::loadQtTranslation(QCoreApplication &app, QTranslator &translator)
+QString CommandLine::qtWordedError(const QStringList &arguments)
+{
+    static QTranslator translator;
+    static const bool loaded = (loadQtTranslation(translator), true);
+    (void)loaded;
+    m_parser.parse(QStringList{m_program} + arguments);
+    return m_parser.errorText();
+}
+
+void CommandLine::loadQtTranslation(QTranslator &translator)
 {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                         folder))
-        app.installTranslator(&translator);
+        QCoreApplication::installTranslator(&translator);
 }
 
 std::optional<QString> CommandLine::flushStandardOutput(const QString &program)

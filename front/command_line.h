@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <optional>
 
-class QCoreApplication;
 class QTranslator;
 
 // What the command lines of both programs share: one parser style, --help
@@ -39,14 +38,20 @@ public:
     // The one line a usage error prints.
     QString usageError(const QString &reason) const;
 
-    // Qt's own texts (its parser's errors, its dialogs) in the tool's language;
-    // before the parse, so that nothing of it comes out in English.
-    static void loadQtTranslation(QCoreApplication &app, QTranslator &translator);
+    // Qt's own texts (its dialogs) in the tool's language, for as long as the
+    // translator lives; the parse loads them itself for the errors Qt words.
+    static void loadQtTranslation(QTranslator &translator);
     // Flushes standard output: nothing when all that was written reached it,
     // else the line for standard error that says it did not, and why.
     static std::optional<QString> flushStandardOutput(const QString &program);
 
 private:
+    // The error of a line Qt's parser refused, in Qt's words: they come in
+    // Chinese only once Qt's translation is loaded, which is done here, for
+    // the line that needs it, rather than at every start, and the line
+    // parsed again.
+    QString qtWordedError(const QStringList &arguments);
+
     struct Entry {
         QString names;  // as the help shows them: "-h, --help", "--zoom N"
         QString description;

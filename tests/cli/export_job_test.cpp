@@ -138,6 +138,8 @@ TEST(ExportJob, VersionHelpAndUsageErrors)
     EXPECT_TRUE(usage.out.isEmpty());
     EXPECT_EQ(usage.err.count('\n'), 1);
     EXPECT_TRUE(usage.err.startsWith("tessaly-export: "));
+    // Qt's own words for the errors it finds, in Chinese too.
+    EXPECT_EQ(execute({"in.jpg", "out.gif", "--zoom"}).err, "tessaly-export: “--zoom”之后缺少值。（见 --help）\n");
     // An unknown option is named as it was written, dashes and all.
     EXPECT_TRUE(execute({"-x", "in.jpg", "out.gif"}).err.contains("“-x”"));
     EXPECT_TRUE(execute({"--scale", "2", "in.jpg", "out.gif"}).err.contains("“--scale”"));
