@@ -10,8 +10,10 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -110,7 +112,12 @@ int main(int argc, char *argv[])
     if (!request.startWindow)
         return request.exitCode;
     preferXWayland();
+    // Fontconfig reads its configuration and caches (about 6 ms) while the
+    // application connects to the display; the window's first text waits
+    // for them otherwise.
+    std::thread fontConfiguration(FcInit);
     const std::unique_ptr<QApplication> app = startApplication(argc, argv);
+    fontConfiguration.join();
     QTranslator translator;
     CommandLine::loadQtTranslation(translator);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));

@@ -61,7 +61,6 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
 {
     setObjectName(QStringLiteral("mainfrm"));
     setWindowTitle(QStringLiteral("Tessaly - Quorvane组件"));
-    setWindowIcon(Artwork::windowIcon());
     setFixedSize(Size);
     if (m_translucent)
         setAttribute(Qt::WA_TranslucentBackground);
@@ -316,6 +315,12 @@ void MainWindow::paintEvent(QPaintEvent *)
     if (m_skin.isNull() || m_skin.devicePixelRatio() != dpr)
         m_skin = WindowSkin::image(dpr);
     painter.drawImage(0, 0, m_skin);
+    // The task bar's icon follows the first paint: drawing its sizes held
+    // the window back about 6 ms, and the frameless window shows none itself.
+    if (!m_iconAsked) {
+        m_iconAsked = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(Artwork::windowIcon()); });
+    }
 }
 
 void MainWindow::mousePressEvent(QMouseEvent *event)

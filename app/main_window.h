@@ -88,6 +88,7 @@ private:
     void startHeldPress(bool accepted);
 
     QImage m_skin;  // drawn for the device pixel ratio last painted at
+    bool m_iconAsked = false;  // the window icon, drawn once the window first paints
     bool m_translucent = false;  // Wayland alone: the outside is drawn transparent
     WindowMover *m_mover;
     ToolStrip *m_toolStrip;

@@ -9,6 +9,8 @@ tessaly_packages=(
   libgif-dev libjpeg-dev libpng-dev libwebp-dev libtiff-dev libheif-dev libde265-dev
   # CMYK JPEGs converted through their ICC profile (and the colour tests' reference).
   liblcms2-dev
+  # The window reads the font configuration ahead of Qt.
+  libfontconfig-dev
   fonts-liberation2 fonts-wqy-microhei
   # Qt's own dialogs and buttons in Chinese.
   qt6-translations-l10n

@@ -50,6 +50,8 @@ TEST_F(MainWindowTest, WindowOpensBorderlessAtItsPlace)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tessaly - Quorvane组件"));
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window.geometry(), QRect(141, 146, 502, 502));
+    // Its icon comes once it has painted.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.windowIcon().isNull(); }));
 }
 
 // Twips divided by 15, halves to even: Image3's top 70 -> 5, PTool 140, 500 -> 9, 33.

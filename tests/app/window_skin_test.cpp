@@ -1,5 +1,7 @@
 #include "app/window_skin.h"
 
+#include <QBitmap>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +113,8 @@ TEST(WindowSkin, MaskCoversExactlyTheOpaqueSkin)
     for (const QRect &r : mask)
         area += static_cast<long long>(r.width()) * r.height();
     EXPECT_EQ(area, 496 * 498 - 90);
+    // Exactly the pixels the skin draws opaque.
+    EXPECT_EQ(mask, QRegion(QBitmap::fromImage(WindowSkin::image().createAlphaMask())));
 }
 
 TEST(WindowSkin, MaskStaysInsideASmallerWindow)
