@@ -52,24 +52,28 @@ QRgb titleShade(int y)
     return qRgb(mix(qRed(TitleTop)), mix(qGreen(TitleTop)), mix(qBlue(TitleTop)));
 }
 
-bool onFrameLine(int x, int y)
+// The colours inside the outline of row y, from cut to end, by band: each
+// band's colour laid over the row at once (a pixel at a time took the first
+// paint nearly 3 ms).
+void fillRow(QRgb *line, int y, int cut, int end)
 {
+    const auto lay = [line, cut, end](int from, int to, QRgb colour) {
+        std::fill(line + std::max(from, cut), line + std::min(to, end), colour);
+    };
+    if (y <= ToolLastRow) {
+        lay(cut, end, y <= TitleLastRow ? titleShade(y) : ToolBand);
+        return;
+    }
+    lay(cut, end, Frame);
     const QRect &r = FrameLineRect;
-    const bool row = (y == r.top() || y == r.bottom()) && x >= r.left() && x <= r.right();
-    const bool column = (x == r.left() || x == r.right()) && y >= r.top() && y <= r.bottom();
-    return row || column;
-}
-
-// The colour inside the outline, by band.
-QRgb fill(int x, int y)
-{
-    if (y <= TitleLastRow)
-        return titleShade(y);
-    if (y <= ToolLastRow)
-        return ToolBand;
-    if (Field.contains(x, y))
-        return colours::WorkspaceColour.rgb();
-    return onFrameLine(x, y) ? FrameLine : Frame;
+    if (y == r.top() || y == r.bottom()) {
+        lay(r.left(), r.right() + 1, FrameLine);
+    } else if (y > r.top() && y < r.bottom()) {
+        lay(r.left(), r.left() + 1, FrameLine);
+        lay(r.right(), r.right() + 1, FrameLine);
+    }
+    if (y >= Field.top() && y <= Field.bottom())
+        lay(Field.left(), Field.right() + 1, colours::WorkspaceColour.rgb());
 }
 
 // One row: see-through beyond the cut, the band's colours inside it, and
@@ -81,8 +85,7 @@ void drawRow(QRgb *line, int y)
     const int cut = cutWidth(y);
     const int end = Width - cut;
     std::fill(line, line + Width, qRgba(0, 0, 0, 0));
-    for (int x = cut; x < end; ++x)
-        line[x] = fill(x, y);
+    fillRow(line, y, cut, end);
     const int outline = std::min(std::max({cut + 1, cutWidth(y - 1), cutWidth(y + 1)}), end);
     std::fill(line + cut, line + outline, Outline);
     std::fill(line + std::max(Width - outline, cut), line + end, Outline);
