@@ -315,8 +315,9 @@ void MainWindow::paintEvent(QPaintEvent *)
     if (m_skin.isNull() || m_skin.devicePixelRatio() != dpr)
         m_skin = WindowSkin::image(dpr);
     painter.drawImage(0, 0, m_skin);
-    // The task bar's icon follows the first paint: drawing its sizes held
-    // the window back about 6 ms, and the frameless window shows none itself.
+    // The task bar's icon (the frameless window shows none itself) follows
+    // the first paint: its five sizes took about 2 ms before the window was
+    // mapped, 6 ms when they were the first artwork drawn.
     if (!m_iconAsked) {
         m_iconAsked = true;
         QTimer::singleShot(0, this, [this] { setWindowIcon(Artwork::windowIcon()); });
