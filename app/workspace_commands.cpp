@@ -119,25 +119,75 @@ void WorkspaceCommands::decode(const PictureRead &read, const QString &path)
         emit earlyPictureShown(read.early, placedAtOpen(read.early.size()));
     m_reader.start([bytes = read.bytes,
                     path](const std::atomic_bool &cancelled) { return PictureLoader::decode(bytes, path, &cancelled); },
-                   [this, path, read](const PictureLoadResult &loaded) {
-                       if (finishOpen(loaded, read.early, path))
-                           decodeReduced(read.bytes, path);
-                   });
+                   [this, path, read](const PictureLoadResult &loaded) { finishOpen(loaded, read, path); });
 }
 
-// The picture is shown, the old one gone; the open ends once its reduced
-// levels are in: a turn or a save needs them.
-void WorkspaceCommands::decodeReduced(const QByteArray &bytes, const QString &path)
+void WorkspaceCommands::cancelOpen()
 {
-    if (PictureLoader::reducedLevels(bytes, m_document.picture().size()) == 0) {
+    if (!opening())
+        return;
+    if (m_reducer.running()) {
+        m_reducer.cancel();
+        finishReduced({});
+        return;
+    }
+    m_reader.cancel();
+    emit earlyPictureGone();
+    refused();
+}
+
+void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const PictureRead &read, const QString &path)
+{
+    emit earlyPictureGone();
+    if (!loaded.ok()) {
+        m_dialogs.failureNotice(m_owner, FailureNotice::OpenFailedTitle, FailureNotice::openFailed(loaded.failure));
+        refused();
+        return;
+    }
+    // The early look is a level's own pixels: kept, it draws the framed
+    // view until the other levels are in.
+    const PictureLevels &early = read.early;
+    m_document.open(early.isNull() ? PictureLevels(loaded.image) : early.withSource(0, {loaded.image, {}}));
+    m_shownBytes = read.bytes;
+    m_pictureDialogs.pictureOpened(path);
+    emit changed();
+    decodeReduced(true);
+}
+
+// The picture shown before the open stays; its reduced levels, let go for
+// the open, are decoded again.
+void WorkspaceCommands::refused()
+{
+    if (m_document.picture().isNull()) {
+        endBusy();
+        emit openFinished(false);
+        return;
+    }
+    decodeReduced(false);
+}
+
+// The open ends once the reduced levels of the picture shown are in: a turn
+// or a save needs them. They are decoded as the file holds them, then given
+// the picture's quarter turns.
+void WorkspaceCommands::decodeReduced(bool accepted)
+{
+    m_openAccepted = accepted;
+    const int turns = m_document.standing().turns;
+    const QSize size = turns % 2 ? m_document.picture().size().transposed() : m_document.picture().size();
+    if (PictureLoader::reducedLevels(m_shownBytes, size) == 0) {
         finishReduced(m_document.levels());
         return;
     }
+    // Unturned, only the level-0 picture is known besides.
+    const PictureLevels held = turns == 0 ? m_document.levels() : PictureLevels(size, {});
     m_reducer.start(
-        [bytes, path, held = m_document.levels()](const std::atomic_bool &cancelled) {
-            return PictureLoader::withReducedLevels(bytes, path, held, &cancelled);
+        [bytes = m_shownBytes, held, turns](const std::atomic_bool &cancelled) {
+            const PictureLevelsResult reduced = PictureLoader::withReducedLevels(bytes, {}, held, &cancelled);
+            return reduced.ok() ? reduced.picture.turned(turns) : PictureLevels();
         },
-        [this](const PictureLevelsResult &levels) { finishReduced(levels.picture); });
+        [this](const PictureLevels &sources) {
+            finishReduced(sources.isNull() ? sources : sources.withSource(0, {m_document.picture(), {}}));
+        });
 }
 
 // Without the reduced levels (no memory, or the open cancelled) the levels
@@ -154,41 +204,7 @@ void WorkspaceCommands::finishReduced(const PictureLevels &sources)
     buildLevels();
     if (redrawn)
         emit changed();
-    emit openFinished(true);
-}
-
-void WorkspaceCommands::cancelOpen()
-{
-    if (!opening())
-        return;
-    if (m_reducer.running()) {
-        m_reducer.cancel();
-        finishReduced({});
-        return;
-    }
-    m_reader.cancel();
-    endBusy();
-    emit earlyPictureGone();
-    buildLevels();
-    emit openFinished(false);
-}
-
-bool WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const PictureLevels &early, const QString &path)
-{
-    emit earlyPictureGone();
-    if (!loaded.ok()) {
-        endBusy();
-        buildLevels();
-        m_dialogs.failureNotice(m_owner, FailureNotice::OpenFailedTitle, FailureNotice::openFailed(loaded.failure));
-        emit openFinished(false);
-        return false;
-    }
-    // The early look is a level's own pixels: kept, it draws the framed
-    // view until the other levels are in.
-    m_document.open(early.isNull() ? PictureLevels(loaded.image) : early.withSource(0, {loaded.image, {}}));
-    m_pictureDialogs.pictureOpened(path);
-    emit changed();
-    return true;
+    emit openFinished(m_openAccepted);
 }
 
 void WorkspaceCommands::buildLevels()

@@ -5,6 +5,7 @@
 #include "place/place_history.h"
 #include "render/picture_levels.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
@@ -59,8 +60,9 @@ public:
     bool openFile(const QString &path);
     // From the start of an open to openFinished().
     bool opening() const { return m_reader.running() || m_reducer.running(); }
-    // Ends the open running, if any, with the workspace as it was; once the
-    // picture is shown, with the picture and levels made from it alone.
+    // Ends the open running, if any, with the workspace as it was (its
+    // reduced levels decoded again before openFinished()); once the picture
+    // is shown, with the picture and levels made from it alone.
     void cancelOpen();
     // From the start of a turn of the pixels until they are shown.
     bool turning() const { return m_turner.running(); }
@@ -97,9 +99,10 @@ private:
     void toggleDithering();
     void emitIf(bool didChange);
     void decode(const PictureRead &read, const QString &path);
-    // True when the picture is shown.
-    bool finishOpen(const PictureLoadResult &loaded, const PictureLevels &early, const QString &path);
-    void decodeReduced(const QByteArray &bytes, const QString &path);
+    void finishOpen(const PictureLoadResult &loaded, const PictureRead &read, const QString &path);
+    void refused();
+    // accepted: whether the open ends with its picture shown.
+    void decodeReduced(bool accepted);
     // sources: null when the reduced levels could not be decoded.
     void finishReduced(const PictureLevels &sources);
     void buildLevels();
@@ -119,5 +122,8 @@ private:
     OffThreadJob m_levelsBuilder{this};
     OffThreadJob m_turner{this};
     QTimer m_busyDelay;
+    // The file of the picture shown, for its reduced levels.
+    QByteArray m_shownBytes;
+    bool m_openAccepted = false;
     bool m_busyShown = false;
 };

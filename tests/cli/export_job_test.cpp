@@ -2,14 +2,17 @@
 
 #include "app/picture_dialogs.h"
 #include "app/save_command.h"
+#include "app/workspace_commands.h"
 #include "decoders/picture_loader.h"
 #include "place/picture_document.h"
 #include "support/files.h"
+#include "support/open_ends.h"
 #include "support/photo_generator.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <fcntl.h>
 #include <functional>
@@ -324,6 +327,55 @@ TEST_F(ExportJobFiles, GivesTheSameBytesAsTheWindowForTheSameSteps)
     // And the placement mattered: unmoved, the file differs.
     ASSERT_EQ(execute({"--zoom", "2", input, path("still.gif")}).exitCode, 0);
     EXPECT_NE(readFile(path("still.gif")), window);
+}
+
+// A framed JPEG through the window's own open: its reduced levels decoded
+// as the window decodes them, the deeper ones built from them, the save
+// command; zoomed out to levels made of the deepest reduced one, and in.
+TEST_F(ExportJobFiles, AFramedJpegGivesTheWindowsBytesAtEveryZoom)
+{
+    const QString input = writePicture("framed.jpg", photoLikePicture({2400, 1800}, 5));
+    QWidget owner;
+    ScriptedDialogs dialogs;
+    PictureDocument document;
+    PictureDialogs pictureDialogs(dialogs, &owner);
+    SaveCommand save(pictureDialogs, dialogs);
+    WorkspaceCommands commands(document, save, pictureDialogs, dialogs, &owner);
+    ASSERT_TRUE(openEnds(commands, [&] { commands.openFile(input); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document.levels().complete(); }));
+    const auto expectSameFace = [&](int steps, int turns) {
+        dialogs.choose(path("window.gif"));
+        save.run(&owner, document);
+        QStringList arguments{"--zoom", QString::number(steps), "--rotate", QString::number(turns),
+                              input,    path("export.gif")};
+        if (document.faceColours() == FaceColours::Dithered)  // as the window was left
+            arguments.prepend("--dither");
+        const CommandRun run = execute(arguments);
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+        const QByteArray window = readFile(path("window.gif"));
+        ASSERT_FALSE(window.isEmpty());
+        EXPECT_EQ(readFile(path("export.gif")), window) << "zoom " << steps << ", turns " << turns;
+    };
+    const auto zoom = [&](int steps) {
+        for (int step = 0; step < std::abs(steps); ++step)
+            commands.toolClicked(steps > 0 ? WorkspaceCommands::ZoomInTool : WorkspaceCommands::ZoomOutTool);
+    };
+    for (const int steps : {0, -2, -3, 5, 2}) {
+        commands.backToOpenPlace();
+        zoom(steps);
+        expectSameFace(steps, 0);
+    }
+
+    // Turned, then an open refused: the levels let go for the open come back
+    // as they were, turned.
+    commands.backToOpenPlace();
+    commands.turn(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.turning(); }));
+    zoom(-1);
+    const QString broken = path("broken.jpg");
+    writeFile(broken, readFile(input).chopped(5000));
+    EXPECT_FALSE(openEnds(commands, [&] { commands.openFile(broken); }));
+    expectSameFace(-1, 1);
 }
 
 // Without --zoom a picture larger than the workspace is framed as the window

@@ -148,8 +148,8 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
         }
 }
 
-// The rows before and after the part are still read, so a file cut or
-// damaged anywhere is refused by the export as by the window.
+// The rows before and after the part are still read, at whatever level, so
+// a file cut or damaged anywhere is refused by the export as by the window.
 TEST_F(PartDecode, AFileDamagedOutsideThePartIsRefusedAsAWhole)
 {
     const QString input = write(QStringLiteral("photo.jpg"), photoLikePicture({1200, 1600}, 3), T::TransformationNone);
@@ -166,10 +166,15 @@ TEST_F(PartDecode, AFileDamagedOutsideThePartIsRefusedAsAWhole)
     }
     for (const QString &file : files) {
         ASSERT_FALSE(PictureLoader::load(file).ok()) << qPrintable(file);
-        ExportOptions options;
-        options.input = file;
-        options.output = dir.filePath(QStringLiteral("face.gif"));
-        EXPECT_EQ(ExportJob::run(options).exitCode, ExportJob::UnreadableInput) << qPrintable(file);
+        // Framed (level 2), zoomed out to the least (from level 3) and in (level 0).
+        for (const int zoom : {0, -20, 3}) {
+            ExportOptions options;
+            options.input = file;
+            options.output = dir.filePath(QStringLiteral("face.gif"));
+            options.zoomSteps = zoom;
+            EXPECT_EQ(ExportJob::run(options).exitCode, ExportJob::UnreadableInput)
+                << qPrintable(file) << ", zoom " << zoom;
+        }
     }
 }
 

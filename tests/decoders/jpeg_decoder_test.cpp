@@ -90,29 +90,32 @@ QByteArray claiming(QByteArray jpeg, int width, int height)
     return jpeg;
 }
 
-// What the decoder makes of a file, whole and as a part with the rest read
-// or left: a refusal must hold for all three, before the work is done.
+// What the decoder makes of a file at a level, whole and as a part with the
+// rest read or left: a refusal must hold for all three, before the work is
+// done.
 struct Outcomes {
     Outcome whole;
     Outcome partRead;
     Outcome partLeft;
 };
 
-Outcomes outcomesOf(const QByteArray &bytes)
+Outcomes outcomesOf(const QByteArray &bytes, int level = 0)
 {
     const JpegDecoder decoder;
-    const auto corner = [](QSize) { return LevelPart{QRect(0, 0, 8, 8)}; };
-    return {decoder.decode(bytes, {Limit, nullptr}).outcome,
+    const auto corner = [level](QSize) { return LevelPart{QRect(0, 0, 8, 8), level}; };
+    return {decoder.decode(bytes, {Limit, nullptr, level}).outcome,
             decoder.decodePart(bytes, {Limit, nullptr}, corner, PictureDecoder::Rest::Read)->picture.outcome,
             decoder.decodePart(bytes, {Limit, nullptr}, corner, PictureDecoder::Rest::Left)->picture.outcome};
 }
 
 void expectRefusedEverywhere(const QByteArray &bytes)
 {
-    const Outcomes outcomes = outcomesOf(bytes);
-    EXPECT_EQ(outcomes.whole, Outcome::Corrupt);
-    EXPECT_EQ(outcomes.partRead, Outcome::Corrupt);
-    EXPECT_EQ(outcomes.partLeft, Outcome::Corrupt);
+    for (int level = 0; level <= JpegDecoder::ReducedLevels; ++level) {
+        const Outcomes outcomes = outcomesOf(bytes, level);
+        EXPECT_EQ(outcomes.whole, Outcome::Corrupt) << "level " << level;
+        EXPECT_EQ(outcomes.partRead, Outcome::Corrupt) << "level " << level;
+        EXPECT_EQ(outcomes.partLeft, Outcome::Corrupt) << "level " << level;
+    }
 }
 
 // The scans are counted from the markers, over the entropy-coded data with
@@ -153,7 +156,8 @@ TEST(JpegDecoder, ScansOverMoreBlocksThanAnyPhotoNeedsAreRefused)
     expectRefusedEverywhere(claiming(colour, 8000, 8000));
 }
 
-// A cut file is refused, whole or as a part with the rest read. A single
+// A cut file is refused, whole or as a part with the rest read, at every
+// level: the reduced decodes read every scan too. A single
 // Huffman-coded scan lacking only the end marker is whole; the arithmetic
 // decoder reads zeros past the end of its data, so there a missing end
 // cannot be told from a cut.
@@ -175,11 +179,12 @@ TEST(JpegDecoder, CutFilesAreRefusedWhateverTheirCoding)
                                         << c.coding.arithmetic);
         const QByteArray jpeg = jpegFile(photo, c.coding);
         ASSERT_EQ(outcomesOf(jpeg).whole, Outcome::Decoded);
-        for (const qsizetype cut : {jpeg.size() / 2, jpeg.size() * 9 / 10}) {
-            const Outcomes outcomes = outcomesOf(jpeg.left(cut));
-            EXPECT_EQ(outcomes.whole, Outcome::Corrupt) << cut;
-            EXPECT_EQ(outcomes.partRead, Outcome::Corrupt) << cut;
-        }
+        for (const qsizetype cut : {jpeg.size() / 2, jpeg.size() * 9 / 10})
+            for (int level = 0; level <= JpegDecoder::ReducedLevels; ++level) {
+                const Outcomes outcomes = outcomesOf(jpeg.left(cut), level);
+                EXPECT_EQ(outcomes.whole, Outcome::Corrupt) << cut << ", level " << level;
+                EXPECT_EQ(outcomes.partRead, Outcome::Corrupt) << cut << ", level " << level;
+            }
         EXPECT_EQ(outcomesOf(jpeg.chopped(2)).whole, c.withoutEnd);
     }
 }
