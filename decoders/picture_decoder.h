@@ -22,7 +22,7 @@ struct DecodeRequest {
     // no picture.
     const std::atomic_bool *cancelled = nullptr;
     // The picture reduced 2^level times each way (PictureLevels' levels),
-    // at most the decoder's reducedLevels().
+    // at most the decoder's reducedLevels() for the file.
     int level = 0;
 
     bool isCancelled() const { return cancelled && cancelled->load(std::memory_order_relaxed); }
@@ -49,7 +49,7 @@ class PictureDecoder {
 public:
     // The part of the upright picture to decode, given its size, and the
     // level the drawing reads; the decoder decodes that part of level
-    // min(level, reducedLevels()).
+    // min(level, reducedLevels(bytes)).
     using PartFor = std::function<LevelPart(QSize uprightSize)>;
     // What becomes of the data after the part: read to its end, so that
     // exactly the files decode() refuses are refused; or left unread, for an
@@ -58,13 +58,17 @@ public:
 
     virtual ~PictureDecoder() = default;
 
-    // How many halvings the decoder makes by itself, for less than the whole
-    // decode: its levels 1 to this are PictureLevels' sources. None for most
-    // formats: libpng has no reduced decode, libwebp's scaling decodes every
-    // pixel and then resamples (no saving, and other pixels than the
-    // levels'), libheif 1.15 has none; their levels are the box means of
-    // the picture.
-    virtual int reducedLevels() const { return 0; }
+    // How many halvings the decoder makes of the file by itself, for less
+    // than the whole decode: its levels 1 to this are PictureLevels'
+    // sources. None for most formats: libpng has no reduced decode,
+    // libwebp's scaling decodes every pixel and then resamples (no saving,
+    // and other pixels than the levels'), libheif 1.15 has none; their
+    // levels are the box means of the picture.
+    virtual int reducedLevels(QByteArrayView bytes) const
+    {
+        (void)bytes;
+        return 0;
+    }
     // Whether a file that begins with head is this format's.
     virtual bool recognises(QByteArrayView head) const = 0;
     // The whole picture, at the request's level.

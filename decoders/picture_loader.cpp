@@ -46,6 +46,11 @@ PictureLoadResult inSrgb(PictureLoadResult result)
     return result;
 }
 
+int levelsOf(const PictureDecoder &decoder, QByteArrayView bytes, QSize uprightSize)
+{
+    return std::min(decoder.reducedLevels(bytes), PictureLevels::deepestLevel(uprightSize));
+}
+
 // The decoder for bytes, or why there is none.
 const PictureDecoder *decoderFor(const QByteArray &bytes, const QString &name, PictureLoadResult &refusal)
 {
@@ -70,9 +75,9 @@ std::optional<PictureLevelsResult> partOnly(const QByteArray &bytes, const QStri
     if (!decoder)
         return std::nullopt;
     // No deeper a level than the picture has.
-    const auto levelPart = [&partFor, decoder](QSize size) {
+    const auto levelPart = [&partFor, &bytes, decoder](QSize size) {
         LevelPart asked = partFor(size);
-        asked.level = std::min(asked.level, PictureLoader::reducedLevels(*decoder, size));
+        asked.level = std::min(asked.level, levelsOf(*decoder, bytes, size));
         return asked;
     };
     std::optional<DecodedPart> part = decoder->decodePart(bytes, {LimitBytes, nullptr}, levelPart, rest);
@@ -81,7 +86,7 @@ std::optional<PictureLevelsResult> partOnly(const QByteArray &bytes, const QStri
     // The colour conversion is pixel by pixel: the part's is that part of
     // the whole level's.
     const PictureLoadResult decoded = inSrgb(fromDecoder(std::move(part->picture), name));
-    std::vector<PictureLevels::Source> sources(size_t(PictureLoader::reducedLevels(*decoder, part->size) + 1));
+    std::vector<PictureLevels::Source> sources(size_t(levelsOf(*decoder, bytes, part->size) + 1));
     sources[size_t(part->level)] = {decoded.image, part->origin};
     return PictureLevelsResult{PictureLevels(part->size, std::move(sources)), decoded.failure};
 }
@@ -95,15 +100,10 @@ PictureLoadResult PictureLoader::decode(const QByteArray &bytes, const QString &
     return decoder ? decodeAt(*decoder, bytes, name, 0, cancelled) : refusal;
 }
 
-int PictureLoader::reducedLevels(const PictureDecoder &decoder, QSize uprightSize)
-{
-    return std::min(decoder.reducedLevels(), PictureLevels::deepestLevel(uprightSize));
-}
-
 int PictureLoader::reducedLevels(const QByteArray &bytes, QSize uprightSize)
 {
     const PictureDecoder *decoder = PictureFormats::sniff(bytes);
-    return decoder ? reducedLevels(*decoder, uprightSize) : 0;
+    return decoder ? levelsOf(*decoder, bytes, uprightSize) : 0;
 }
 
 PictureLevelsResult PictureLoader::withReducedLevels(const QByteArray &bytes, const QString &name,
@@ -113,7 +113,7 @@ PictureLevelsResult PictureLoader::withReducedLevels(const QByteArray &bytes, co
     const PictureDecoder *decoder = decoderFor(bytes, name, refusal);
     if (!decoder)
         return {{}, refusal.failure};
-    const int depth = reducedLevels(*decoder, held.size());
+    const int depth = levelsOf(*decoder, bytes, held.size());
     std::vector<PictureLevels::Source> sources(size_t(depth) + 1);
     sources[0] = held.source(0);
     for (int n = depth; n >= 1; --n) {

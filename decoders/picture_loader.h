@@ -67,10 +67,9 @@ public:
     // window draws and saves them.
     static PictureLevelsResult decodeLevels(const QByteArray &bytes, const QString &name,
                                             const std::atomic_bool *cancelled = nullptr);
-    // How many reduced levels a picture of uprightSize has from decoder:
-    // its own, but none smaller than a drawing can use.
-    static int reducedLevels(const PictureDecoder &decoder, QSize uprightSize);
-    // The same for the decoder of bytes; none when no decoder reads them.
+    // How many reduced levels the picture in bytes, of uprightSize, has from
+    // its decoder: the decoder's own, but none smaller than a drawing can
+    // use; none when no decoder reads it.
     static int reducedLevels(const QByteArray &bytes, QSize uprightSize);
     // For a single drawing, such as tessaly-export's crop: where the format's
     // decoder can (JPEG's), only the part partFor names for the upright size

@@ -459,6 +459,11 @@ DecodedPart decodeWithErrors(const QByteArray &bytes, const DecodeRequest &reque
 
 bool JpegDecoder::recognises(QByteArrayView head) const { return head.startsWith("\xFF\xD8\xFF"); }
 
+int JpegDecoder::reducedLevels(QByteArrayView bytes) const
+{
+    return JpegSegments::scanHeaders(bytes, 2).size() > 1 ? 0 : ReducedLevels;
+}
+
 DecodedPicture JpegDecoder::decode(const QByteArray &bytes, const DecodeRequest &request) const
 {
     return decodeWithErrors(bytes, request, nullptr, Rest::Read).picture;

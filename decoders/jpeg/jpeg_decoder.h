@@ -19,7 +19,8 @@
 // Unsupported: a valid file of a kind this build of libjpeg does not decode
 // (12 or 16 bits a sample, lossless, hierarchical).
 //
-// Its reduced levels are libjpeg's DCT-scaled decodes at 1/2, 1/4 and 1/8:
+// The reduced levels of a file of one scan are libjpeg's DCT-scaled decodes
+// at 1/2, 1/4 and 1/8:
 // each block's coefficients transformed straight to fewer pixels, for less
 // than the IDCT and colour conversion of the whole picture (the entropy
 // decode is the same). The orientation, the profile and CMYK apply to them
@@ -28,7 +29,10 @@ class JpegDecoder : public PictureDecoder {
 public:
     static constexpr int ReducedLevels = 3;
 
-    int reducedLevels() const override { return ReducedLevels; }
+    // ReducedLevels for a file of one scan. A file of several (progressive
+    // ones) has none: each scan is read whatever the scale, and a
+    // 100-megapixel one decodes at 1/8 in 1.1 s against 1.3 s whole.
+    int reducedLevels(QByteArrayView bytes) const override;
     bool recognises(QByteArrayView head) const override;
     DecodedPicture decode(const QByteArray &bytes, const DecodeRequest &request) const override;
     // The part is cut to the picture (a pixel of the corner when that leaves

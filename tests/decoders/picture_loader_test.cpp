@@ -1,12 +1,13 @@
 #include "decoders/picture_loader.h"
 
+#include "base/picture_file.h"
 #include "support/bound_socket.h"
 #include "support/files.h"
 #include "support/heif_files.h"
+#include "support/photo_generator.h"
 #include "support/pictures.h"
 #include "support/png_files.h"
 #include "support/webp_files.h"
-#include "base/picture_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -410,6 +411,45 @@ TEST_F(PictureLoaderTest, PicturesInMemoryDecodeAsTheirFilesDoAndFailUnderTheGiv
     const PictureLoadResult refused = PictureLoader::decode("<svg/>", QStringLiteral("标准输入"));
     EXPECT_EQ(refused.failure.kind, Failure::Kind::NotSupported);
     EXPECT_EQ(refused.failure.path, QStringLiteral("标准输入"));
+}
+
+// The levels of a picture are its decoder's reduced decodes only where they
+// cost less than the whole: a JPEG of one scan; and never below what a
+// drawing can use. Each reduced level comes whole, upright as the picture.
+TEST(PictureLoader, OnlyAJpegOfOneScanHasReducedLevels)
+{
+    const QImage photo = photoLikePicture({60, 5}, 2);
+    const auto encoded = [](const QImage &picture, const char *format, bool progressive = false) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setProgressiveScanWrite(progressive);
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        EXPECT_TRUE(writer.write(picture));
+        return bytes;
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int levels;
+    } cases[] = {
+        {"baseline", encoded(photo, "JPEG"), 3},
+        {"progressive", encoded(photo, "JPEG", true), 0},
+        {"png", encoded(photo, "PNG"), 0},
+        {"four pixels high", encoded(photo.copy(0, 0, 60, 4), "JPEG"), 3},
+        {"two pixels high", encoded(photo.copy(0, 0, 60, 2), "JPEG"), 2},
+    };
+    for (const auto &c : cases) {
+        const PictureLevelsResult loaded = PictureLoader::decodeLevels(c.bytes, QString::fromLatin1(c.name));
+        ASSERT_TRUE(loaded.ok()) << c.name;
+        EXPECT_EQ(loaded.picture.depth(), c.levels) << c.name;
+        for (int n = 0; n <= loaded.picture.depth(); ++n)
+            EXPECT_TRUE(loaded.picture.isWhole(n)) << c.name << ", level " << n;
+        if (c.levels > 0) {  // the JPEGs are turned by their orientation
+            EXPECT_LT(loaded.picture.size().width(), loaded.picture.size().height()) << c.name;
+        }
+    }
 }
 
 }  // namespace
