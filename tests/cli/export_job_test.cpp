@@ -5,6 +5,7 @@
 #include "app/workspace_commands.h"
 #include "decoders/picture_loader.h"
 #include "place/picture_document.h"
+#include "support/commands_fixture.h"
 #include "support/files.h"
 #include "support/open_ends.h"
 #include "support/photo_generator.h"
@@ -332,19 +333,21 @@ TEST_F(ExportJobFiles, GivesTheSameBytesAsTheWindowForTheSameSteps)
 // A framed JPEG through the window's own open: its reduced levels decoded
 // as the window decodes them, the deeper ones built from them, the save
 // command; zoomed out to levels made of the deepest reduced one, and in.
-TEST_F(ExportJobFiles, AFramedJpegGivesTheWindowsBytesAtEveryZoom)
+class WindowCommands : public CommandsFixture {
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(WindowCommands, AFramedJpegGivesTheExportsBytesAtEveryZoom)
 {
-    const QString input = writePicture("framed.jpg", photoLikePicture({2400, 1800}, 5));
-    QWidget owner;
-    ScriptedDialogs dialogs;
-    PictureDocument document;
-    PictureDialogs pictureDialogs(dialogs, &owner);
-    SaveCommand save(pictureDialogs, dialogs);
-    WorkspaceCommands commands(document, save, pictureDialogs, dialogs, &owner);
+    const QString input = path("framed.jpg");
+    ASSERT_TRUE(photoLikePicture({2400, 1800}, 5).save(input));
     ASSERT_TRUE(openEnds(commands, [&] { commands.openFile(input); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return document.levels().complete(); }));
     const auto expectSameFace = [&](int steps, int turns) {
-        dialogs.choose(path("window.gif"));
+        scripted.choose(path("window.gif"));
         save.run(&owner, document);
         QStringList arguments{"--zoom", QString::number(steps), "--rotate", QString::number(turns),
                               input,    path("export.gif")};
