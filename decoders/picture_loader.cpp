@@ -6,6 +6,7 @@
 
 #include <QColorSpace>
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -114,17 +115,22 @@ PictureLevelsResult PictureLoader::withReducedLevels(const QByteArray &bytes, co
     if (!decoder)
         return {{}, refusal.failure};
     const int depth = levelsOf(*decoder, bytes, held.size());
-    std::vector<PictureLevels::Source> sources(size_t(depth) + 1);
-    sources[0] = held.source(0);
-    for (int n = depth; n >= 1; --n) {
+    std::vector<PictureLoadResult> levels(size_t(depth) + 1);
+    std::vector<std::thread> threads;
+    for (int n = 1; n <= depth; ++n)
+        if (n > held.depth() || !held.isWhole(n))
+            threads.emplace_back([&, n] { levels[size_t(n)] = decodeAt(*decoder, bytes, name, n, cancelled); });
+    for (std::thread &thread : threads)
+        thread.join();
+    std::vector<PictureLevels::Source> sources{held.source(0)};
+    for (int n = 1; n <= depth; ++n) {
         if (n <= held.depth() && held.isWhole(n)) {
-            sources[size_t(n)] = held.source(n);
+            sources.push_back(held.source(n));
             continue;
         }
-        const PictureLoadResult level = decodeAt(*decoder, bytes, name, n, cancelled);
-        if (!level.ok())
-            return {{}, level.failure};
-        sources[size_t(n)] = {level.image, {}};
+        if (!levels[size_t(n)].ok())
+            return {{}, levels[size_t(n)].failure};
+        sources.push_back({levels[size_t(n)].image, {}});
     }
     return {PictureLevels(held.size(), std::move(sources)), {}};
 }

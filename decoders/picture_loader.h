@@ -57,9 +57,9 @@ public:
     // The sources of the levels of the picture held decoded from bytes:
     // what is held (the picture whole, and any part of a level), with each
     // of its decoder's reduced levels that is not held whole decoded whole,
-    // upright and in sRGB as the picture is. They are decoded deepest first,
-    // one after another: each costs a pass over all the data, and a file of
-    // several scans a buffer of all its coefficients.
+    // upright and in sRGB as the picture is, each on a thread of its own
+    // (they are small beside the picture, their decoders' work memory
+    // smaller still).
     static PictureLevelsResult withReducedLevels(const QByteArray &bytes, const QString &name,
                                                  const PictureLevels &held,
                                                  const std::atomic_bool *cancelled = nullptr);
