@@ -17,8 +17,11 @@
 // decoder's own reduced decodes, the sources; a deeper level n > d is made
 // of source d: each of its pixels is the rounded mean of the 2^(n-d) x
 // 2^(n-d) block of source d pixels it covers (fewer at the right and bottom
-// when the size does not divide). A picture without reduced decodes has
-// d = 0, and every level is the box means of the picture. A level is a
+// when the size does not divide). A JPEG of one scan has d = 3, libjpeg's
+// DCT-scaled decodes at 1/2, 1/4 and 1/8 (PictureDecoder::reducedLevels);
+// a picture without reduced decodes has d = 0, and every level is the box
+// means of the picture. The levels of a picture the user turned are its
+// sources turned, and the box means of source d turned. A level is a
 // function of its source alone, so a part made on its own equals the same
 // part of the whole level.
 //
@@ -37,6 +40,7 @@ public:
     // The first level build() keeps. Level 1 would take a quarter of the
     // picture's memory again, while the part of it a drawing shows is made
     // from at most four times the workspace's pixels, in about a millisecond.
+    // (A decoder's level 1 is a source, held whole by those who hold it.)
     static constexpr int FirstKept = 2;
 
     // The level to draw a picture of pictureSize into drawnSize: the deepest
@@ -90,9 +94,9 @@ public:
     // The whole picture's size.
     QSize size() const { return m_size; }
     // The part region (level pixels, inside the level) of level n, made
-    // from the pixels held of source min(n, depth()). RGB32 and grey stay as they are; other formats
-    // come out premultiplied. Null when the memory is not there or the
-    // pixels held do not cover it.
+    // from the pixels held of source min(n, depth()). RGB32 and grey stay as
+    // they are; other formats come out premultiplied. Null when the memory
+    // is not there or the pixels held do not cover it.
     QImage make(int n, const QRect &region) const;
     // The whole of level n when kept or a whole source, else null.
     const QImage &level(int n) const;

@@ -13,8 +13,9 @@ class QPainter;
 // The painter's origin is the workspace's inner top-left corner and its unit
 // the logical pixel; the picture's place comes in twips.
 //
-// Zoomed out, the picture is drawn from the smallest of its area-averaged
-// halvings (PictureLevels) still at least as large as the drawn size, chosen
+// Zoomed out, the picture is drawn from the smallest of its levels
+// (PictureLevels: its decoder's reduced decodes, area-averaged halvings
+// below them) still at least as large as the drawn size, chosen
 // in logical pixels so that the screen at any pixel ratio and the crop use
 // the same one; zoomed in, from the picture itself. Only the part inside the
 // painter's clip is drawn: set one, or the whole picture is.
