@@ -8,6 +8,7 @@
 #include "decoders/picture_loader.h"
 #include "place/picture_document.h"
 #include "place/workspace_geometry.h"
+#include "render/picture_turn.h"
 #include "render/workspace_painter.h"
 
 #include <QCursor>
@@ -124,13 +125,8 @@ void WorkspaceCommands::decode(const PictureRead &read, const QString &path)
 
 void WorkspaceCommands::cancelOpen()
 {
-    if (!opening())
+    if (!m_reader.running())
         return;
-    if (m_reducer.running()) {
-        m_reducer.cancel();
-        finishReduced({});
-        return;
-    }
     m_reader.cancel();
     emit earlyPictureGone();
     refused();
@@ -151,7 +147,7 @@ void WorkspaceCommands::finishOpen(const PictureLoadResult &loaded, const Pictur
     m_shownBytes = read.bytes;
     m_pictureDialogs.pictureOpened(path);
     emit changed();
-    decodeReduced(true);
+    decodeReduced(Reduced::AcceptedOpen);
 }
 
 // The picture shown before the open stays; its reduced levels, let go for
@@ -163,15 +159,15 @@ void WorkspaceCommands::refused()
         emit openFinished(false);
         return;
     }
-    decodeReduced(false);
+    decodeReduced(Reduced::RefusedOpen);
 }
 
 // The open ends once the reduced levels of the picture shown are in: a turn
 // or a save needs them. They are decoded as the file holds them, then given
 // the picture's quarter turns.
-void WorkspaceCommands::decodeReduced(bool accepted)
+void WorkspaceCommands::decodeReduced(Reduced finishing)
 {
-    m_openAccepted = accepted;
+    m_reduced = finishing;
     const int turns = m_document.standing().turns;
     const QSize size = turns % 2 ? m_document.picture().size().transposed() : m_document.picture().size();
     if (PictureLoader::reducedLevels(m_shownBytes, size) == 0) {
@@ -190,13 +186,13 @@ void WorkspaceCommands::decodeReduced(bool accepted)
         });
 }
 
-// Without the reduced levels (no memory, or the open cancelled) the levels
-// are all made from the picture.
+// Without the reduced levels (no memory for them) the levels are all made
+// from the picture.
 void WorkspaceCommands::finishReduced(const PictureLevels &sources)
 {
     endBusy();
-    // A picture without reduced levels shows as it did.
-    const bool redrawn = sources.isNull() || sources.depth() > 0;
+    // A picture without reduced levels shows as it did, unless turned.
+    const bool redrawn = sources.isNull() || sources.depth() > 0 || m_reduced == Reduced::Turned;
     if (!sources.isNull())
         m_document.keepLevels(sources);
     else
@@ -204,7 +200,8 @@ void WorkspaceCommands::finishReduced(const PictureLevels &sources)
     buildLevels();
     if (redrawn)
         emit changed();
-    emit openFinished(m_openAccepted);
+    if (m_reduced != Reduced::Turned)
+        emit openFinished(m_reduced == Reduced::AcceptedOpen);
 }
 
 void WorkspaceCommands::buildLevels()
@@ -258,8 +255,9 @@ void WorkspaceCommands::turn(bool clockwise)
     standAs(m_document.turnedStanding(clockwise));
 }
 
-// The sources turn with the picture, and the deeper levels are built anew
-// from the turned ones.
+// Every level but the picture goes first, as before an open: while the
+// turned copy is made only the two pictures are held. The reduced levels
+// are then decoded again, turned as the picture stands.
 void WorkspaceCommands::standAs(const PlaceHistory::Entry &standing)
 {
     const int quarterTurns = standing.turns - m_document.standing().turns;
@@ -269,15 +267,14 @@ void WorkspaceCommands::standAs(const PlaceHistory::Entry &standing)
         return;
     }
     m_levelsBuilder.cancel();
+    m_document.dropLevels();
     showBusy();
-    m_turner.start([sources = m_document.levels(),
-                    quarterTurns](const std::atomic_bool &) { return sources.turned(quarterTurns); },
-                   [this, standing](const PictureLevels &turned) {
-                       endBusy();
+    m_turner.start([picture = m_document.picture(),
+                    quarterTurns](const std::atomic_bool &) { return PictureTurn::turned(picture, quarterTurns); },
+                   [this, standing](const QImage &turned) {
                        if (!turned.isNull())
-                           m_document.standAs(standing, turned);
-                       buildLevels();
-                       emit changed();
+                           m_document.standAs(standing, PictureLevels(turned));
+                       decodeReduced(Reduced::Turned);
                    });
 }
 

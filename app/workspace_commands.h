@@ -59,13 +59,15 @@ public:
     // save or another open runs.
     bool openFile(const QString &path);
     // From the start of an open to openFinished().
-    bool opening() const { return m_reader.running() || m_reducer.running(); }
+    bool opening() const { return m_reader.running() || (m_reducer.running() && m_reduced != Reduced::Turned); }
     // Ends the open running, if any, with the workspace as it was (its
-    // reduced levels decoded again before openFinished()); once the picture
-    // is shown, with the picture and levels made from it alone.
+    // reduced levels decoded again before openFinished()). Once the picture
+    // is shown the open ends by itself: its reduced levels, which the save
+    // needs, take a fraction of a second.
     void cancelOpen();
-    // From the start of a turn of the pixels until they are shown.
-    bool turning() const { return m_turner.running(); }
+    // From the start of a turn of the pixels until they are shown with
+    // their reduced levels.
+    bool turning() const { return m_turner.running() || (m_reducer.running() && m_reduced == Reduced::Turned); }
     // A save, an open or a turn runs: commands do nothing.
     bool busy() const;
 
@@ -95,14 +97,17 @@ signals:
     void earlyPictureGone();
 
 private:
+    // What the reduced levels being decoded finish: an open that shows its
+    // picture, one refused or cancelled, or a turn.
+    enum class Reduced { AcceptedOpen, RefusedOpen, Turned };
+
     void open();
     void toggleDithering();
     void emitIf(bool didChange);
     void decode(const PictureRead &read, const QString &path);
     void finishOpen(const PictureLoadResult &loaded, const PictureRead &read, const QString &path);
     void refused();
-    // accepted: whether the open ends with its picture shown.
-    void decodeReduced(bool accepted);
+    void decodeReduced(Reduced finishing);
     // sources: null when the reduced levels could not be decoded.
     void finishReduced(const PictureLevels &sources);
     void buildLevels();
@@ -124,6 +129,6 @@ private:
     QTimer m_busyDelay;
     // The file of the picture shown, for its reduced levels.
     QByteArray m_shownBytes;
-    bool m_openAccepted = false;
+    Reduced m_reduced = Reduced::AcceptedOpen;
     bool m_busyShown = false;
 };

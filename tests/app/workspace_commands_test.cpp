@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -272,6 +273,18 @@ TEST_F(WorkspaceCommandsTest, ToolsWaitForAnOpenAndACancelKeepsTheWorkspace)
     EXPECT_EQ(document.picture().cacheKey(), pictureBefore);
     EXPECT_EQ(changed.count() + saveRequested.count() + aboutRequested.count(), 0);
     EXPECT_EQ(scripted.calls.size(), 1u);
+}
+
+// Once the picture shows, a cancel leaves its reduced levels to come: the
+// save draws from them as tessaly-export does.
+TEST_F(WorkspaceCommandsTest, ACancelOnceThePictureShowsKeepsItsReducedLevels)
+{
+    const QString framed = dir.filePath("framed.jpg");
+    ASSERT_TRUE(photoLikePicture({2400, 1800}, 5).save(framed, "JPEG"));
+    QObject::connect(&commands, &WorkspaceCommands::changed,
+                     [&] { QTimer::singleShot(0, &commands, [&] { commands.cancelOpen(); }); });
+    EXPECT_TRUE(openEnds(commands, [&] { commands.openFile(framed); }));
+    EXPECT_EQ(document.levels().depth(), 3);
 }
 
 // A large JPEG shows the part the workspace shows while the whole is read:

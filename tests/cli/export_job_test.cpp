@@ -369,12 +369,14 @@ TEST_F(WindowCommands, AFramedJpegGivesTheExportsBytesAtEveryZoom)
         expectSameFace(steps, 0);
     }
 
-    // Turned, then an open refused: the levels let go for the open come back
-    // as they were, turned.
+    // Turned: the reduced levels decoded again, turned as the picture stands;
+    // then an open refused: the levels let go for the open come back as they
+    // were, turned.
     commands.backToOpenPlace();
     commands.turn(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.turning(); }));
     zoom(-1);
+    expectSameFace(-1, 1);
     const QString broken = path("broken.jpg");
     writeFile(broken, readFile(input).chopped(5000));
     EXPECT_FALSE(openEnds(commands, [&] { commands.openFile(broken); }));
