@@ -103,7 +103,11 @@ TEST_F(MainJobTest, TurnsInTheWindowAndRotateInTheExportWriteTheSameFace)
         for (int turn = 0; turn < std::abs(c.turns); ++turn) {
             const qint64 before = TestAccess::document(window).picture().cacheKey();
             QTest::keyClick(window.windowHandle(), c.turns > 0 ? Qt::Key_R : Qt::Key_L, Qt::ControlModifier);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return TestAccess::document(window).picture().cacheKey() != before; }));
+            // The turn ends once the turned picture has its levels again.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                const PictureDocument &document = TestAccess::document(window);
+                return document.picture().cacheKey() != before && document.levels().complete();
+            }));
         }
         click(WorkspaceCommands::ZoomInTool);
         key(Qt::Key_Left);
