@@ -3,6 +3,7 @@
 #include "base/twips.h"
 #include "render/picture_levels.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -52,12 +53,28 @@ bool plan(const QRectF *clip, QSize pictureSize, const QRectF &pictureTwips, Pla
     return true;
 }
 
-// image holds the level's pixels from origin on.
+// The pixels of image within rect (image's own), shared, not copied.
+QImage viewOf(const QImage &image, const QRect &rect)
+{
+    QImage view(image.constBits() + rect.y() * image.bytesPerLine() + rect.x() * (image.depth() / 8), rect.width(),
+                rect.height(), image.bytesPerLine(), image.format());
+    view.setColorSpace(image.colorSpace());
+    return view;
+}
+
+// image holds the level's pixels from origin on. Qt is handed only the
+// held pixels of the part, at the part's own coordinates: its smooth scaling
+// rounds differently far from an image's corner (past 32767 pixels), and a
+// whole level must draw as a part of it decoded alone.
 void draw(QPainter &painter, const Plan &p, const QImage &image, QPoint origin)
 {
+    const QRect held = p.part & QRect(origin, image.size());
+    if (held.isEmpty())
+        return;
     const bool smoothBefore = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, p.scaled);
-    painter.drawImage(p.target, image, p.source.translated(-origin));
+    // drawImage reads no more than is held.
+    painter.drawImage(p.target, viewOf(image, held.translated(-origin)), p.source.translated(-held.topLeft()));
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothBefore);
 }
 
@@ -70,7 +87,7 @@ bool WorkspacePainter::paint(QPainter &painter, const PictureLevels &levels, con
     if (!plan(painter.hasClipping() ? &clip : nullptr, levels.size(), pictureTwips, p))
         return true;
     if (p.level <= levels.depth()) {
-        // A source, whole or in part: drawImage reads no more than is held.
+        // A source, whole or in part.
         const PictureLevels::Source &source = levels.source(p.level);
         if (source.pixels.isNull())
             return false;

@@ -1,9 +1,9 @@
 #include "render/workspace_painter.h"
 
-#include "face/circle_crop.h"
-#include "render/picture_levels.h"
 #include "base/twips.h"
+#include "face/circle_crop.h"
 #include "place/workspace_geometry.h"
+#include "render/picture_levels.h"
 
 #include <QImage>
 #include <QPainter>
@@ -193,6 +193,32 @@ TEST(WorkspacePainter, APartDrawnOnTheSpotEqualsTheSameDrawnFromWholeLevels)
         const Difference d = compare(screen, part, clip);
         EXPECT_LE(d.max, 1) << factor;
     }
+}
+
+// tessaly-export holds only the part of a level its crop reads, the window
+// the whole level: the same pixels far along the widest strip a JPEG holds,
+// where Qt's smooth scaling of a whole level would round apart.
+TEST(WorkspacePainter, APartHeldAloneDrawsAsTheWholeLevelFarFromItsCorner)
+{
+    const QImage strip = photo(65500, 24);
+    const QRect clip(132, 104, 216, 216);
+    for (double factor : {1.25, 1.5, 1.75, 3.0})
+        for (double right : {0.5, 1.0}) {  // the strip's middle, its right end, under the clip's centre
+            const QPointF centre(240 + strip.width() * factor * (0.5 - right), 212);
+            const QRectF twips = centredAt(centre, strip.size(), factor);
+            QImage whole(Workspace, QImage::Format_ARGB32_Premultiplied), part = whole;
+            const QRect held =
+                WorkspacePainter::sourceRect(strip.size(), twips, clip).part.adjusted(-5, 0, 7, 0) & strip.rect();
+            for (auto [out, levels] :
+                 {std::pair{&whole, PictureLevels(strip)},
+                  std::pair{&part, PictureLevels(strip.copy(held), held.topLeft(), strip.size())}}) {
+                out->fill(Qt::transparent);
+                QPainter painter(out);
+                painter.setClipRect(clip);
+                WorkspacePainter::paint(painter, levels, twips);
+            }
+            EXPECT_EQ(compare(whole, part, clip).max, 0) << factor << ", " << right;
+        }
 }
 
 // The saved face of a large photo, zoomed out, is the naive full-resolution
