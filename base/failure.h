@@ -36,6 +36,7 @@ struct Failure {
         NameTooLong,
         NameNotUtf8,
         NotSupported,
+        DecoderMissing,  // a format the program reads, by a module missing or broken in this install
         EmptyFile,
         Damaged,
         FileTooLarge,

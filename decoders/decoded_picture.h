@@ -9,6 +9,7 @@ struct DecodedPicture {
         Decoded,
         Corrupt,  // damaged, or its pixel data is incomplete
         Unsupported,  // a valid file of a kind not read here
+        DecoderMissing,  // a kind read here, by a module this install lacks or cannot open
         TooLarge,  // over the decode limit, or the memory is not there
     };
 

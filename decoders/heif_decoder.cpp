@@ -38,7 +38,7 @@ bool HeifDecoder::recognises(QByteArrayView head) const { return isoBrand(head) 
 DecodedPicture HeifDecoder::decode(const QByteArray &bytes, const DecodeRequest &request) const
 {
     const PictureDecoder *module = HeifModule::installed().decoder();
-    return module ? module->decode(bytes, request) : DecodedPicture{{}, DecodedPicture::Outcome::Unsupported};
+    return module ? module->decode(bytes, request) : DecodedPicture{{}, DecodedPicture::Outcome::DecoderMissing};
 }
 
 std::optional<DecodedPart> HeifDecoder::decodePart(const QByteArray &bytes, const DecodeRequest &request,

@@ -20,6 +20,7 @@ PictureLoadResult fromDecoder(DecodedPicture decoded, const QString &name)
     switch (decoded.outcome) {
     case DecodedPicture::Outcome::Decoded: return {std::move(decoded.image), {}};
     case DecodedPicture::Outcome::Unsupported: return refused(Failure::Kind::NotSupported, name);
+    case DecodedPicture::Outcome::DecoderMissing: return refused(Failure::Kind::DecoderMissing, name);
     case DecodedPicture::Outcome::TooLarge: return refused(Failure::Kind::PictureTooLarge, name);
     case DecodedPicture::Outcome::Corrupt: break;
     }

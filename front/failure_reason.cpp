@@ -38,6 +38,7 @@ QString FailureReason::text(const Failure &failure)
     case Kind::NameTooLong: return QStringLiteral("文件名太长");
     case Kind::NameNotUtf8: return QStringLiteral("文件名不是有效的 UTF-8 文字");
     case Kind::NotSupported: return QStringLiteral("不支持的图片格式");
+    case Kind::DecoderMissing: return QStringLiteral("读取这种图片的模块缺失或已损坏，请重新安装本程序");
     case Kind::EmptyFile: return QStringLiteral("文件是空的");
     case Kind::Damaged: return QStringLiteral("图片数据已损坏或不完整");
     case Kind::FileTooLarge: return QStringLiteral("文件太大，超过 %1 MB 的上限").arg(PictureFile::LimitBytes >> 20);

@@ -55,7 +55,8 @@ TEST(HeifModulePlace, TheProgramReadsHeifOnlyThroughTheModuleBesideItsOwnFile)
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << c.what;
         EXPECT_EQ(run.exitCode(), c.reads ? 0 : 3) << c.what << ": " << qPrintable(err);
         if (!c.reads) {
-            EXPECT_TRUE(err.contains(QStringLiteral("不支持的图片格式"))) << c.what << ": " << qPrintable(err);
+            EXPECT_TRUE(err.contains(QStringLiteral("读取这种图片的模块缺失或已损坏，请重新安装本程序")))
+                << c.what << ": " << qPrintable(err);
         }
     }
 }

@@ -43,6 +43,7 @@ TEST(FailureSentences, EachKindHasItsOwnReasonInBothPrograms)
         {Kind::NameTooLong, "文件名太长"},
         {Kind::NameNotUtf8, "文件名不是有效的 UTF-8 文字"},
         {Kind::NotSupported, "不支持的图片格式"},
+        {Kind::DecoderMissing, "读取这种图片的模块缺失或已损坏，请重新安装本程序"},
         {Kind::EmptyFile, "文件是空的"},
         {Kind::Damaged, "图片数据已损坏或不完整"},
         {Kind::FileTooLarge, "文件太大，超过 1024 MB 的上限"},
