@@ -333,12 +333,19 @@ QImage narrowed(const quint16 *samples, qsizetype stride, QSize size, int bits, 
     return stopped ? QImage() : image;
 }
 
+// The primaries of an HDR picture. Where the box leaves them unspecified
+// libheif gives each as 0, 0, which has no light at all and turned every
+// pixel into NaN: they are BT.2100's, those of every PQ and HLG picture.
 HdrToneMap::Primaries primariesOf(const heif_color_profile_nclx &nclx)
 {
-    return {{nclx.color_primary_red_x, nclx.color_primary_red_y},
-            {nclx.color_primary_green_x, nclx.color_primary_green_y},
-            {nclx.color_primary_blue_x, nclx.color_primary_blue_y},
-            {nclx.color_primary_white_x, nclx.color_primary_white_y}};
+    const HdrToneMap::Primaries given{{nclx.color_primary_red_x, nclx.color_primary_red_y},
+                                      {nclx.color_primary_green_x, nclx.color_primary_green_y},
+                                      {nclx.color_primary_blue_x, nclx.color_primary_blue_y},
+                                      {nclx.color_primary_white_x, nclx.color_primary_white_y}};
+    for (const QPointF &xy : {given.red, given.green, given.blue, given.white})
+        if (!(xy.y() > 0))
+            return {{0.708, 0.292}, {0.170, 0.797}, {0.131, 0.046}, {0.3127, 0.3290}};
+    return given;
 }
 
 // The picture of 16-bit samples: tone mapped where its curve is PQ or HLG,

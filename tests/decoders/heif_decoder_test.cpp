@@ -211,6 +211,18 @@ TEST(HeifDecoder, TonesHdrPicturesToSrgb)
     EXPECT_NEAR(qRed(got), want.red(), 3);
     EXPECT_NEAR(qGreen(got), want.green(), 3);
     EXPECT_NEAR(qBlue(got), want.blue(), 3);
+
+    // Primaries left unspecified are BT.2100's.
+    for (const auto curve :
+         {heif_transfer_characteristic_ITU_R_BT_2100_0_PQ, heif_transfer_characteristic_ITU_R_BT_2100_0_HLG}) {
+        const auto decoded = [&](heif_color_primaries primaries) {
+            return Decoder.decode(hdrRow({qRgb(pqCode(20), pqCode(10), pqCode(5))}, curve, primaries), Request).image;
+        };
+        const QImage unspecified = decoded(heif_color_primaries_unspecified);
+        ASSERT_FALSE(unspecified.isNull()) << curve;
+        EXPECT_EQ(unspecified.pixel(0, 0), decoded(heif_color_primaries_ITU_R_BT_2020_2_and_2100_0).pixel(0, 0))
+            << curve;
+    }
 }
 
 // Deeper SDR samples are rounded to 8 bits, turned and mirrored as stored
