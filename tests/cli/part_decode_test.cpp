@@ -93,6 +93,7 @@ TEST_F(PartDecode, TheFaceIsTheWholePicturesInEveryPlace)
         {"progressive", photo, true},
         {"4:4:4", photo, false, JpegCoding{.hSampling = 1, .vSampling = 1}},
         {"4:2:2", photo, false, JpegCoding{.hSampling = 2, .vSampling = 1}},
+        {"4:1:1", photo, false, JpegCoding{.hSampling = 4, .vSampling = 1}},  // blocks 32 pixels wide
         {"cmyk", photo.convertToFormat(QImage::Format_RGBA8888), false, JpegCoding{}},
         {"small", photoLikePicture({37, 23}, 8), false},
         {"pixel", photoLikePicture({1, 1}, 9), false},
