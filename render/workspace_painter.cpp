@@ -53,11 +53,15 @@ bool plan(const QRectF *clip, QSize pictureSize, const QRectF &pictureTwips, Pla
     return true;
 }
 
-// The pixels of image within rect (image's own), shared, not copied.
+// The pixels of image within rect (image's own), shared, not copied; those
+// of pixels smaller than a byte, which a row cannot start amid, copied.
 QImage viewOf(const QImage &image, const QRect &rect)
 {
+    if (image.depth() < 8)
+        return image.copy(rect);
     QImage view(image.constBits() + rect.y() * image.bytesPerLine() + rect.x() * (image.depth() / 8), rect.width(),
                 rect.height(), image.bytesPerLine(), image.format());
+    view.setColorTable(image.colorTable());
     view.setColorSpace(image.colorSpace());
     return view;
 }

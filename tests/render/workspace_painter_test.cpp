@@ -67,6 +67,28 @@ TEST(WorkspacePainter, AtFactorOneEveryPicturePixelLandsOnOneDevicePixel)
         }
 }
 
+// Whatever the decoder's pixel format, a part drawn away from the
+// picture's corner shows the pixels an RGB copy shows: a palette's colours,
+// pixels of one bit that do not start a byte.
+TEST(WorkspacePainter, EveryPixelFormatDrawsAsItsRgbCopy)
+{
+    const QImage picture = numbered(40, 30);
+    const QImage::Format formats[] = {QImage::Format_Indexed8,   QImage::Format_Mono,   QImage::Format_MonoLSB,
+                                      QImage::Format_Grayscale8, QImage::Format_RGB888, QImage::Format_RGBA64};
+    const auto drawn = [](const QImage &image) {
+        QImage target = canvas();
+        QPainter painter(&target);
+        painter.setClipRect(QRect(13, 7, 21, 17));
+        WorkspacePainter::paint(painter, image, QRectF(-75, 157.5, 600, 450));
+        painter.end();
+        return target;
+    };
+    for (const QImage::Format format : formats) {
+        const QImage converted = picture.convertToFormat(format);
+        EXPECT_EQ(drawn(converted), drawn(converted.convertToFormat(QImage::Format_RGB32))) << int(format);
+    }
+}
+
 TEST(WorkspacePainter, ScaledPictureFillsExactlyItsWholePixelRect)
 {
     QImage picture(10, 10, QImage::Format_RGB32);
